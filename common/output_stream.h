@@ -1,0 +1,36 @@
+// Buffered output to a C stream.
+//
+// Every byte the program writes to the console or to the plot file passes
+// through an OutputStream: pieces are gathered in its fixed buffer and handed
+// to the stream in large writes.  A write that fails sets `failed`, and the
+// stream is not written to again; output_finish() reports the outcome once,
+// so callers need not test every piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+constexpr std::size_t output_buffer_size = 1 << 16;
+
+struct OutputStream {
+    std::FILE* stream;
+    std::size_t length;
+    bool failed;
+    char bytes[output_buffer_size];
+};
+
+void output_start(OutputStream& out, std::FILE* stream);
+void output_bytes(OutputStream& out, const char* bytes, std::size_t count);
+void output_text(OutputStream& out, const char* text);
+// "%d" of an integer.
+void output_int(OutputStream& out, long long value);
+// "%W.Pf" of a number: correctly rounded on its exact binary value, ties to
+// even, right-aligned in at least `width` characters.
+void output_fixed(OutputStream& out, double value, int width, int precision);
+// Contiguous room for `count` bytes (at most output_buffer_size), to be
+// filled by the caller and kept with output_commit().
+char* output_reserve(OutputStream& out, std::size_t count);
+void output_commit(OutputStream& out, std::size_t count);
+// Hands the buffered bytes to the stream and flushes it; false if any write
+// since output_start() failed.
+bool output_flush(OutputStream& out);

@@ -1,0 +1,11 @@
+// nightplot: one character-cell plot per night of a log of time-stamped
+// measurements, on the console and in "lc.txt".  The command line and the
+// environment are not used.
+#include <cstdio>
+
+#include "driver/nightplot.h"
+
+int main()
+{
+    return run_nightplot(stdin, stdout);
+}

@@ -1,0 +1,103 @@
+#include "driver/nightplot.h"
+
+#include <cstring>
+
+#include "common/output_stream.h"
+#include "common/platform.h"
+#include "driver/dialogue.h"
+#include "driver/run_settings.h"
+#include "input/observation_table.h"
+#include "plot/night_range.h"
+#include "plot/plot_grid.h"
+
+static const char plot_file_name[] = "lc.txt";
+
+// Everything a run works with, allocated once.
+struct RunState {
+    RunSettings settings;
+    ObservationTable table;
+    PlotGrid grid;
+    OutputStream console;
+    OutputStream plot_file;
+};
+
+static RunState state;
+
+// Writes the failure message and ends the run with status 1.
+static int fail(OutputStream& console, const char* message)
+{
+    output_text(console, message);
+    output_flush(console);
+    return 1;
+}
+
+// The data file, or null when it cannot be opened as a file.  A name with a
+// NUL byte in it names no file at all.
+static std::FILE* open_data_file(const RunSettings& settings)
+{
+    if (std::strlen(settings.data_file_name) != settings.data_file_name_length)
+        return nullptr;
+    std::FILE* data = std::fopen(settings.data_file_name, "rb");
+    if (data != nullptr && stream_is_directory(data)) {
+        std::fclose(data);
+        return nullptr;
+    }
+    return data;
+}
+
+static const char* read_failure(ReadStatus status)
+{
+    switch (status) {
+    case ReadStatus::too_many_records:
+        return "Too many records: at most 4999 can be read.\n";
+    case ReadStatus::read_error:
+        return "Cannot read input file.\n";
+    case ReadStatus::complete:
+        break;
+    }
+    return nullptr;
+}
+
+int run_nightplot(std::FILE* answers, std::FILE* console_stream)
+{
+    RunState& run = state;
+    OutputStream& console = run.console;
+    output_start(console, console_stream);
+
+    // 1-4. The four questions.
+    if (!ask_settings(answers, console, run.settings)) {
+        output_flush(console);
+        return 1;
+    }
+
+    // 5. The data file.
+    std::FILE* data = open_data_file(run.settings);
+    if (data == nullptr)
+        return fail(console, "Cannot open input file. 0\n");
+
+    // 6. Every record into the table, echoed.
+    ReadResult read = read_observations(data, run.table, console);
+    if (const char* message = read_failure(read.status)) {
+        std::fclose(data);
+        return fail(console, message);
+    }
+
+    // 7. The data file is closed before the plot file is created.
+    if (std::fclose(data) != 0)
+        return fail(console, "file close error. -1\n");
+
+    // 8. The plot file, replacing an earlier one.
+    std::FILE* plot = std::fopen(plot_file_name, "wb");
+    if (plot == nullptr)
+        return fail(console, "Cannot open output file lc.txt.\n");
+    output_start(run.plot_file, plot);
+
+    // 9. One plot per night.
+    plot_nights(run.table, read.count, run.settings, run.grid, console, run.plot_file);
+
+    // 10. A write that failed on the way shows here, as a failed close.
+    bool written = output_flush(run.plot_file);
+    if (std::fclose(plot) != 0 || !written)
+        return fail(console, "file close error. -1\n");
+    return output_flush(console) ? 0 : 1;
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/output_stream.h"
+#include "input/observation_table.h"
+
+namespace {
+
+// A data file's bytes read through read_observations, with the echo kept.
+struct Reading {
+    ReadResult result;
+    std::string echo;
+};
+
+ObservationTable table;
+OutputStream console;
+
+Reading read_bytes(const std::string& bytes)
+{
+    std::FILE* data = std::tmpfile();
+    std::FILE* echo = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), data);
+    std::rewind(data);
+    output_start(console, echo);
+    Reading reading;
+    reading.result = read_observations(data, table, console);
+    output_flush(console);
+    std::rewind(echo);
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, echo)) > 0;)
+        reading.echo.append(buffer, got);
+    std::fclose(data);
+    std::fclose(echo);
+    return reading;
+}
+
+TEST(ObservationReader, FillsTheTableEchoesAndEndsWithTheMarker)
+{
+    Reading r = read_bytes("STAR 201708252030 12.9 AB\n"
+                           "STAR 201708252100 11.2 AB\n"
+                           "STAR 201708260145 125 AB\n");
+    ASSERT_EQ(r.result.status, ReadStatus::complete);
+    ASSERT_EQ(r.result.count, 3);
+    EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n  25.75  12.500 \n");
+    EXPECT_EQ(table.night_key[2], 825.0f);
+    EXPECT_EQ(table.hour[2], 25.75f);
+    EXPECT_EQ(table.value[2], 12.5f);
+    EXPECT_EQ(table.night_key[3], 0.0f);
+}
+
+TEST(ObservationReader, ScalesValuesAboveTwenty)
+{
+    struct { const char* field; float value; } cases[] = {
+        {"12.5", 12.5f}, {"125", 12.5f}, {"20", 20.0f}, {"20.5", 2.05f},
+        {"250", 25.0f}, {"2000", 200.0f},
+        {"12345", 1234.5f},  // scaled once only
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_observation("201708252130", c.field).value, c.value) << c.field;
+    EXPECT_EQ(read_bytes("S 201708252130 12345 X").echo, "  21.50 1234.500 \n");
+}
+
+TEST(ObservationReader, AppliesTheTextRulesOfTheDataFile)
+{
+    const std::string plain = "S 201708252030 12.9 A\nS 201708252100 11.2 A\n";
+    struct { const char* name; std::string bytes; } same_records[] = {
+        {"CR LF", "S 201708252030 12.9 A\r\nS 201708252100 11.2 A\r\n"},
+        {"Ctrl-Z after the last record", plain + "\x1aS 201708252130 13 A\n"},
+        {"no final line break", "S 201708252030 12.9 A\nS 201708252100 11.2 A"},
+        {"tabs, VT and FF", "S\t201708252030\v12.9\fA S 201708252100 11.2 A"},
+        {"one record per token", "S\n201708252030\n12.9\nA\nS\n201708252100\n11.2\nA\n"},
+        {"lone CR joins", "S 2017082520\r30 1\r2.9 A\nS 201708252100 11.2 A\n"},
+    };
+    std::string expected = read_bytes(plain).echo;
+    ASSERT_EQ(expected, "  20.50  12.900 \n  21.00  11.200 \n");
+    for (const auto& c : same_records) {
+        Reading r = read_bytes(c.bytes);
+        EXPECT_EQ(r.result.count, 2) << c.name;
+        EXPECT_EQ(r.echo, expected) << c.name;
+    }
+    // Ctrl-Z inside a token ends the input there; the bytes before it count.
+    EXPECT_EQ(read_bytes("S 201708252130 12\x1a" "9 A\n").echo, "  21.50  12.000 \n");
+    // High bytes are no white space: they belong to the token.
+    EXPECT_EQ(read_bytes("S 201708252130 12\xa0" "9 A\n").echo, "  21.50  12.000 \n");
+}
+
+TEST(ObservationReader, EmptyInputGivesNoRecords)
+{
+    for (const char* bytes : {"", " \n\t\r\n", "\x1aS 201708252130 12 A"}) {
+        Reading r = read_bytes(bytes);
+        EXPECT_EQ(r.result.count, 0);
+        EXPECT_EQ(r.echo, "");
+        EXPECT_EQ(table.night_key[0], 0.0f);
+    }
+}
+
+TEST(ObservationReader, ShortRecordsAndTokensReuseTheFieldBuffers)
+{
+    // The last record has only name and stamp: its value is the previous one.
+    Reading partial = read_bytes("S 201708252030 12.9 A\nS 201708252100");
+    EXPECT_EQ(partial.result.count, 2);
+    EXPECT_EQ(partial.echo, "  20.50  12.900 \n  21.00  12.900 \n");
+
+    // A ten-byte stamp overwrites bytes 0-10 (its NUL at 10); byte 11 still
+    // holds the previous stamp's '0', so the minutes are 10 * -48 + 0.
+    Reading short_stamp = read_bytes("S 201708252130 12 A S 2017082621 12 A");
+    EXPECT_EQ(short_stamp.echo, "  21.50  12.000 \n  37.00  12.000 \n");
+    EXPECT_EQ(table.night_key[1], 825.0f);
+
+    // A shorter value leaves the tail of the longer one after its NUL,
+    // where the parser does not look.
+    EXPECT_EQ(read_bytes("S 201708252130 12.75 A S 201708252130 9 A").echo,
+              "  21.50  12.750 \n  21.50   9.000 \n");
+}
+
+TEST(ObservationReader, KeepsThirtyOneBytesOfALongToken)
+{
+    // The first 31 bytes are kept and the rest of the token skipped, so the
+    // record still has four tokens.
+    std::string long_name(500, 'N');
+    std::string long_value = "12.5" + std::string(100, '7');
+    Reading r = read_bytes(long_name + " 201708252130 " + long_value + " A\n"
+                           "S 201708252100 11 " + std::string(40, 'R') + "\n");
+    EXPECT_EQ(r.result.count, 2);
+    EXPECT_EQ(r.echo, "  21.50  12.578 \n  21.00  11.000 \n");
+}
+
+TEST(ObservationReader, StopsAtTheTableCapacity)
+{
+    std::string records;
+    for (int i = 0; i < observation_max_records; ++i)
+        records += "S 201708252130 12 A\n";
+    Reading full = read_bytes(records);
+    EXPECT_EQ(full.result.status, ReadStatus::complete);
+    EXPECT_EQ(full.result.count, observation_max_records);
+    EXPECT_EQ(table.night_key[observation_max_records], 0.0f);
+
+    // Any token of a 5000th record is one record too many; it is not echoed.
+    Reading over = read_bytes(records + "S");
+    EXPECT_EQ(over.result.status, ReadStatus::too_many_records);
+    EXPECT_EQ(over.result.count, observation_max_records);
+    EXPECT_EQ(over.echo, full.echo);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plot/night_range.h"
+#include "plot/plot_grid.h"
+
+namespace {
+
+ObservationTable table;
+PlotGrid grid;
+
+RunSettings settings_for(int rows, int columns, bool universal_time = false)
+{
+    RunSettings settings{};
+    settings.rows = rows;
+    settings.columns = columns;
+    settings.universal_time = universal_time;
+    return settings;
+}
+
+NightRange night_of(std::int32_t value_top, std::int32_t value_bottom, std::int32_t hour_top,
+                    std::int32_t hour_bottom, int records = 0)
+{
+    NightRange night{};
+    night.first = 0;
+    night.last = records - 1;
+    night.value_top = value_top;
+    night.value_bottom = value_bottom;
+    night.hour_top = hour_top;
+    night.hour_bottom = hour_bottom;
+    return night;
+}
+
+// Rows `rows` down to 0 of columns 0..columns, as text lines.
+std::vector<std::string> lines_of(const RunSettings& settings)
+{
+    std::vector<std::string> lines;
+    for (int row = settings.rows; row >= 0; --row) {
+        std::string line;
+        for (int column = 0; column <= settings.columns; ++column)
+            line += grid.cells[column * grid_size + row];
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(PlotGrid, DrawsTheExampleNight)
+{
+    const float hours[] = {20.5f, 21.0f, 25.75f};
+    const float values[] = {12.9f, 11.2f, 12.5f};
+    for (int i = 0; i < 3; ++i) {
+        table.hour[i] = hours[i];
+        table.value[i] = values[i];
+    }
+    RunSettings settings = settings_for(10, 20);
+    draw_night_plot(grid, settings, table, night_of(13, 11, 26, 20, 3));
+    std::vector<std::string> expected = {
+        "11 +                 ",
+        "   |  *              ",
+        "   +                 ",
+        "   |                 ",
+        "12 +                 ",
+        "   |                 ",
+        "   +            *    ",
+        "   |                 ",
+        "13 + *               ",
+        "    +-+-+-+-+-+-+----",
+        "   20212223242526    ",
+    };
+    EXPECT_EQ(lines_of(settings), expected);
+
+    settings.universal_time = true;
+    draw_night_plot(grid, settings, table, night_of(13, 11, 26, 20, 3));
+    EXPECT_EQ(lines_of(settings).back(), "   11121314151617    ");
+}
+
+TEST(PlotGrid, LabelsStackWhereAScaleLeavesNoRoom)
+{
+    // Column scale 1: each label's second digit is overwritten by the next
+    // label's first; hour 26 keeps both digits.
+    RunSettings narrow = settings_for(4, 10);
+    draw_night_plot(grid, narrow, table, night_of(13, 12, 26, 20));
+    EXPECT_EQ(lines_of(narrow).back(), "   22222226");
+    EXPECT_EQ(lines_of(narrow)[3], "    +++++++");
+
+    // Column scale 0 and row scale 0: everything lands on one place, and the
+    // last label drawn (hour top, value bottom) remains.
+    RunSettings tiny = settings_for(2, 4);
+    draw_night_plot(grid, tiny, table, night_of(13, 11, 26, 20));
+    EXPECT_EQ(lines_of(tiny), (std::vector<std::string>{"11 + ", "    +", "   26"}));
+}
+
+TEST(PlotGrid, HalfStepTicksNeedARowScaleOfFour)
+{
+    RunSettings three = settings_for(8, 6);
+    draw_night_plot(grid, three, table, night_of(13, 11, 22, 21));
+    EXPECT_EQ(lines_of(three), (std::vector<std::string>{
+                                   "11 +   ", "   |   ", "   |   ", "12 +   ", "   |   ",
+                                   "   |   ", "13 +   ", "    +-+", "   2122"}));
+    RunSettings four = settings_for(10, 6);
+    draw_night_plot(grid, four, table, night_of(13, 11, 22, 21));
+    EXPECT_EQ(lines_of(four), (std::vector<std::string>{
+                                  "11 +   ", "   |   ", "   +   ", "   |   ", "12 +   ",
+                                  "   |   ", "   +   ", "   |   ", "13 +   ", "    +-+",
+                                  "   2122"}));
+}
+
+TEST(PlotGrid, LabelCharactersBeyondTwoDigits)
+{
+    struct { std::int64_t v; char tens, units; } cases[] = {
+        {7, '0', '7'}, {99, '9', '9'}, {100, ':', '0'}, {-1, '0', '/'},
+        {-15, '/', '+'}, {2560, '0', '0'}, {-2560, '0', '0'},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tens_digit_char(c.v), c.tens) << c.v;
+        EXPECT_EQ(units_digit_char(c.v), c.units) << c.v;
+    }
+}
+
+// The raster as the rules read, one label at a time over the whole span,
+// with every cell outside the grid skipped.
+void put(PlotGrid& g, std::int64_t column, std::int64_t row, char mark)
+{
+    if (column >= 0 && column < grid_size && row >= 0 && row < grid_size)
+        g.cells[column * grid_size + row] = mark;
+}
+
+void draw_by_the_rules(PlotGrid& g, const RunSettings& s, const NightRange& n)
+{
+    std::memset(g.cells, ' ', sizeof g.cells);
+    std::int64_t value_span = std::int64_t{n.value_top} - n.value_bottom;
+    std::int64_t hour_span = std::int64_t{n.hour_top} - n.hour_bottom;
+    std::int64_t row_scale = (s.rows - 2) / (value_span == 0 ? 1 : value_span);
+    std::int64_t column_scale = (s.columns - 4) / (hour_span == 0 ? 1 : hour_span);
+    for (int row = 2; row <= s.rows; ++row)
+        put(g, 3, row, '|');
+    for (int column = 4; column <= s.columns; ++column)
+        put(g, column, 1, '-');
+    for (std::int64_t v = n.value_top; v >= n.value_bottom; --v) {
+        std::int64_t r = (n.value_top - v) * row_scale + 2;
+        put(g, 0, r, tens_digit_char(v));
+        put(g, 1, r, units_digit_char(v));
+        put(g, 3, r, '+');
+    }
+    if (row_scale >= 4)
+        for (std::int64_t v = n.value_top; v >= std::int64_t{n.value_bottom} + 1; --v)
+            put(g, 3, (n.value_top - v) * row_scale + row_scale / 2 + 2, '+');
+    for (std::int64_t h = n.hour_bottom; h <= n.hour_top; ++h) {
+        std::int64_t c = (h - n.hour_bottom) * column_scale + 3;
+        std::int64_t shown = s.universal_time ? h - 9 : h;
+        put(g, c + 1, 1, '+');
+        put(g, c, 0, tens_digit_char(shown));
+        put(g, c + 1, 0, units_digit_char(shown));
+    }
+}
+
+TEST(PlotGrid, SkippingHiddenLabelsGivesTheSameGrid)
+{
+    PlotGrid expected;
+    const int sizes[][2] = {{2, 4}, {3, 5}, {10, 20}, {40, 79}, {79, 79}, {79, 4}};
+    const std::int32_t spans[] = {0, 1, 2, 3, 4, 5, 7, 13, 19, 38, 39, 76, 77, 78, 150};
+    for (const auto& size : sizes)
+        for (std::int32_t value_span : spans)
+            for (std::int32_t hour_span : spans)
+                for (std::int32_t base : {-120, -5, 0, 11}) {
+                    RunSettings s = settings_for(size[0], size[1], base == 11);
+                    NightRange n = night_of(base + value_span, base, base + hour_span, base);
+                    draw_night_plot(grid, s, table, n);
+                    draw_by_the_rules(expected, s, n);
+                    ASSERT_EQ(std::memcmp(grid.cells, expected.cells, sizeof grid.cells), 0)
+                        << "rows " << s.rows << " columns " << s.columns << " value span "
+                        << value_span << " hour span " << hour_span << " base " << base;
+                }
+}
+
+TEST(PlotGrid, HugeNumbersStayInsideTheGrid)
+{
+    // Saturated bounds make spans of four billion and both scales 0: one value
+    // label (the bottom) and one hour label (the top) remain, and every point
+    // lands on the cell where the two axes' first places meet.
+    const float hours[] = {-3.0e10f, 1.0e20f, 21.0f};
+    const float values[] = {1.0e21f, -1.0e21f, 12.0f};
+    for (int i = 0; i < 3; ++i) {
+        table.hour[i] = hours[i];
+        table.value[i] = values[i];
+    }
+    NightRange night = compute_night_range(table, 0, 2);
+    RunSettings s = settings_for(79, 79);
+    draw_night_plot(grid, s, table, night);
+    std::vector<std::string> lines = lines_of(s);
+    std::string value_label = {tens_digit_char(INT32_MIN), units_digit_char(INT32_MIN)};
+    std::string hour_label = {tens_digit_char(INT32_MAX), units_digit_char(INT32_MAX)};
+    EXPECT_EQ(lines[77].substr(0, 6), value_label + " +* ");
+    EXPECT_EQ(lines[78].substr(0, 6), "    +-");
+    EXPECT_EQ(lines[79].substr(0, 6), "   " + hour_label + " ");
+    int stars = 0;
+    for (char cell : grid.cells)
+        stars += cell == '*';
+    EXPECT_EQ(stars, 1);
+}
+
+}  // namespace
