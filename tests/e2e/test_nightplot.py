@@ -1,1 +1,338 @@
-print("placeholder")
+#!/usr/bin/env python3
+"""End-to-end tests of the nightplot executable.
+
+Each test runs the real program in a fresh folder with its answers on
+standard input and compares exit status, console output and "lc.txt" byte for
+byte.  Console line breaks are the platform's own: with --console-crlf every
+expected "\\n" of the console is "\\r\\n"; "lc.txt" is CR LF everywhere.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOL = []            # the command that runs the program (emulator first, if any)
+CONSOLE_CRLF = False
+
+UT_PROMPT = b"\nUT\x82\xc9\x95\xcf\x8a\xb7\x82\xb5\x82\xdc\x82\xb7\x82\xa9 (y/n) "
+PROMPTS = [b"\ndata file name = ", UT_PROMPT, b"\ny axis =", b"x axis ="]
+ALL_PROMPTS = b"".join(PROMPTS)
+
+EXAMPLE = (b"STAR 201708252030 12.9 AB\n"
+           b"STAR 201708252100 11.2 AB\n"
+           b"STAR 201708260145 125 AB\n")
+EXAMPLE_ECHO = b"  20.50  12.900 \n  21.00  11.200 \n  25.75  12.500 \n"
+EXAMPLE_LINES = [
+    "11 +                 ",
+    "   |  *              ",
+    "   +                 ",
+    "   |                 ",
+    "12 +                 ",
+    "   |                 ",
+    "   +            *    ",
+    "   |                 ",
+    "13 + *               ",
+    "    +-+-+-+-+-+-+----",
+    "   20212223242526    ",
+]
+
+
+class Run:
+    def __init__(self, status, console, folder):
+        self.status = status
+        self.console = console
+        self.folder = folder
+
+    def file(self, name="lc.txt"):
+        path = os.path.join(self.folder, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+
+def console_bytes(text):
+    return text.replace(b"\n", b"\r\n") if CONSOLE_CRLF else text
+
+
+class Case(unittest.TestCase):
+    """A test with a fresh working folder."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="nightplot-")
+
+    def tearDown(self):
+        for root, dirs, _ in os.walk(self.folder):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o755)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def put(self, name, data):
+        with open(os.path.join(self.folder, name), "wb") as f:
+            f.write(data)
+
+    def run_tool(self, answers, data=None, name="data.txt", timeout=120):
+        if data is not None:
+            self.put(name, data)
+        done = subprocess.run(TOOL, input=answers, stdout=subprocess.PIPE,
+                              cwd=self.folder, timeout=timeout)
+        return Run(done.returncode, done.stdout, self.folder)
+
+    def assertConsole(self, run, expected):
+        self.assertEqual(run.console, console_bytes(expected))
+
+    def assertPlots(self, run, echo, nights, ut=False):
+        """Status 0 and both outputs as the echo lines and nights give them."""
+        console, plot_file = expected_outputs(echo, nights, ut)
+        self.assertEqual(run.status, 0)
+        self.assertConsole(run, ALL_PROMPTS + console)
+        self.assertEqual(run.file(), plot_file)
+
+
+def night(key, records, value_top, value_bottom, hour_top, hour_bottom, lines):
+    return (key, records, (value_top, value_bottom, hour_top, hour_bottom), lines)
+
+
+def expected_outputs(echo, nights, ut):
+    """The console output after the prompts, and the plot file."""
+    console = echo
+    plot_file = b""
+    mark = " (UT)" if ut else " (JST)"
+    for key, records, bounds, lines in nights:
+        console += b"\nY max=%d min=%d / X max=%d min=%d\n\n" % bounds
+        console += "".join(line + "\n" for line in lines).encode()
+        console += b"%d " % key
+        plot_file += b"\r\n\r\ndate=%d n=%d\r\n" % (key, records)
+        plot_file += "".join(line + "\r\n" for line in lines[:-1]).encode()
+        plot_file += (lines[-1] + mark + "\r\n").encode()
+    return console, plot_file
+
+
+def records(*rows):
+    return "".join("S %s %s A\n" % row for row in rows).encode()
+
+
+class WorkedExample(Case):
+    def test_console_and_plot_file(self):
+        run = self.run_tool(b"data.txt\nn\n10\n20\n", EXAMPLE)
+        self.assertEqual(run.status, 0)
+        self.assertConsole(run, ALL_PROMPTS + EXAMPLE_ECHO +
+                           b"\nY max=13 min=11 / X max=26 min=20\n\n" +
+                           "".join(line + "\n" for line in EXAMPLE_LINES).encode() +
+                           b"825 ")
+        self.assertEqual(run.file(), b"\r\n\r\ndate=825 n=3\r\n" +
+                         "".join(line + "\r\n" for line in EXAMPLE_LINES[:-1]).encode() +
+                         b"   20212223242526     (JST)\r\n")
+
+    def test_universal_time_labels_and_mark(self):
+        lines = EXAMPLE_LINES[:-1] + ["   11121314151617    "]
+        for answer in (b"y", b"yes", b"y-whatever"):
+            run = self.run_tool(b"data.txt " + answer + b" 10 20", EXAMPLE)
+            self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, lines)], ut=True)
+
+    def test_only_a_lower_case_y_means_yes(self):
+        for answer in (b"Y", b"n", b"no", b"\x82\xcd\x82\xa2"):
+            run = self.run_tool(b"data.txt " + answer + b" 10 20", EXAMPLE)
+            self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)])
+
+    def test_answers_with_cr_lf_line_ends(self):
+        run = self.run_tool(b"data.txt\r\nn\r\n10\r\n20\r\n", EXAMPLE)
+        self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)])
+
+    def test_every_run_replaces_the_plot_file(self):
+        self.put("lc.txt", b"an older plot\r\n" * 100)
+        run = self.run_tool(b"data.txt n 10 20", EXAMPLE)
+        self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)])
+
+
+class Nights(Case):
+    TWO = records(("201708252100", "12.0"), ("201708262200", "11.5"))
+    TWO_ECHO = b"  21.00  12.000 \n  22.00  11.500 \n"
+    NIGHT_825 = night(825, 1, 13, 12, 22, 21,
+                      ["12 +*    ", "   |     ", "13 +     ", "    +---+", "   21  22"])
+    NIGHT_826 = night(826, 1, 12, 11, 23, 22,
+                      ["11 +     ", "   |*    ", "12 +     ", "    +---+", "   22  23"])
+
+    def test_two_nights_follow_each_other(self):
+        run = self.run_tool(b"data.txt n 4 8", self.TWO)
+        self.assertPlots(run, self.TWO_ECHO, [self.NIGHT_825, self.NIGHT_826])
+
+    def test_a_key_that_comes_back_is_a_new_night(self):
+        data = self.TWO + records(("201708252100", "12.0"))
+        run = self.run_tool(b"data.txt n 4 8", data)
+        self.assertPlots(run, self.TWO_ECHO + b"  21.00  12.000 \n",
+                         [self.NIGHT_825, self.NIGHT_826, self.NIGHT_825])
+
+    def test_key_zero_is_a_night_like_any_other(self):
+        # Month 00, day 00 in the evening: night key 0, shown as date 0.
+        zero = night(0, 1, 13, 12, 22, 21, self.NIGHT_825[3])
+        for data, echo, nights in [
+            (records(("201708252100", "12.0"), ("201700002100", "12.0"), ("201708262200", "11.5")),
+             b"  21.00  12.000 \n" * 2 + b"  22.00  11.500 \n",
+             [self.NIGHT_825, zero, self.NIGHT_826]),
+            (records(("201700002100", "12.0"), ("201708262200", "11.5")),
+             b"  21.00  12.000 \n  22.00  11.500 \n", [zero, self.NIGHT_826]),
+            (records(("201700002100", "12.0")), b"  21.00  12.000 \n", [zero]),
+        ]:
+            run = self.run_tool(b"data.txt n 4 8", data)
+            self.assertPlots(run, echo, nights)
+
+    def test_the_night_of_a_month_end_stays_one_night(self):
+        data = records(("201708312200", "12.0"), ("201709010100", "12.0"))
+        run = self.run_tool(b"data.txt n 4 8", data)
+        lines = ["12 +*  * ", "   |     ", "13 +     ", "    +++++", "   222226"]
+        self.assertPlots(run, b"  22.00  12.000 \n  25.00  12.000 \n",
+                         [night(831, 2, 13, 12, 26, 22, lines)])
+
+    def test_no_records_give_an_empty_plot_file(self):
+        self.put("lc.txt", b"an older plot")
+        for data in (b"", b" \r\n\t\n", b"\x1aS 201708252100 12 A\n"):
+            run = self.run_tool(b"data.txt n 10 20", data)
+            self.assertEqual(run.status, 0)
+            self.assertConsole(run, ALL_PROMPTS)
+            self.assertEqual(run.file(), b"")
+
+
+class Raster(Case):
+    def test_smallest_plot_stacks_every_label(self):
+        run = self.run_tool(b"data.txt n 2 4", EXAMPLE)
+        self.assertPlots(run, EXAMPLE_ECHO,
+                         [night(825, 3, 13, 11, 26, 20, ["11 +*", "    +", "   26"])])
+
+    def test_row_scale_three_has_no_half_step_ticks(self):
+        run = self.run_tool(b"data.txt n 8 20", EXAMPLE)
+        lines = ["11 +                 ",
+                 "   |  *              ",
+                 "   |                 ",
+                 "12 +                 ",
+                 "   |            *    ",
+                 "   |                 ",
+                 "13 + *               ",
+                 "    +-+-+-+-+-+-+----",
+                 "   20212223242526    "]
+        self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, lines)])
+
+    def test_column_scales_one_and_zero(self):
+        run = self.run_tool(b"data.txt n 2 10", EXAMPLE)
+        self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, [
+            "11 + *    *", "    +++++++", "   22222226"])])
+        run = self.run_tool(b"data.txt n 2 9", EXAMPLE)
+        self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, [
+            "11 +*     ", "    +-----", "   26     "])])
+
+    def test_a_negative_night_with_a_zero_value_span(self):
+        # ".-" is -0.3: value top trunc(0.7) and value bottom trunc(-0.3) are both 0.
+        run = self.run_tool(b"data.txt y 4 8", records(("201708252100", ".-")))
+        self.assertPlots(run, b"  21.00  -0.300 \n", [night(825, 1, 0, 0, 22, 21, [
+            "   |     ", "   |*    ", "00 +     ", "    +---+", "   12  13"])], ut=True)
+
+
+class Reading(Case):
+    def test_cr_lf_and_ctrl_z_read_like_plain_lines(self):
+        expected = self.run_tool(b"data.txt n 10 20", EXAMPLE)
+        for data in (EXAMPLE.replace(b"\n", b"\r\n"),
+                     EXAMPLE + b"\x1aSTAR 201708252200 10 AB\n",
+                     EXAMPLE.replace(b"201708260145", b"2017082\r60145")):
+            run = self.run_tool(b"data.txt n 10 20", data)
+            self.assertEqual(run.status, 0)
+            self.assertEqual(run.console, expected.console)
+            self.assertEqual(run.file(), expected.file())
+
+    def test_a_partial_last_record_reuses_the_previous_fields(self):
+        # The last record ends after its stamp: its value is still 12.9's.
+        data = b"STAR 201708252030 12.9 AB\nSTAR 201708252100"
+        run = self.run_tool(b"data.txt n 4 8", data)
+        self.assertEqual(run.status, 0)
+        self.assertConsole(run, ALL_PROMPTS + b"  20.50  12.900 \n  21.00  12.900 \n" +
+                           b"\nY max=13 min=12 / X max=22 min=20\n\n"
+                           b"12 +     \n   |     \n13 + **  \n    +-+-+\n   202122\n825 ")
+
+    def test_at_most_4999_records(self):
+        record = b"S 201708252130 12 A\n"
+        run = self.run_tool(b"data.txt n 10 20", record * 4999)
+        self.assertEqual(run.status, 0)
+        self.assertTrue(run.file().startswith(b"\r\n\r\ndate=825 n=4999\r\n"))
+
+        self.put("lc.txt", b"an older plot")
+        run = self.run_tool(b"data.txt n 10 20", record * 4999 + b"S")
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + b"  21.50  12.000 \n" * 4999 +
+                           b"Too many records: at most 4999 can be read.\n")
+        self.assertEqual(run.file(), b"an older plot")
+
+
+class Dialogue(Case):
+    def test_a_missing_data_file_leaves_the_plot_file_alone(self):
+        self.put("lc.txt", b"an older plot")
+        run = self.run_tool(b"nothing.txt n 10 20")
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+        self.assertEqual(run.file(), b"an older plot")
+
+    def test_the_name_ends_at_the_first_blank(self):
+        # "data .txt": the name is "data" and ".txt" answers the UT question.
+        run = self.run_tool(b"data .txt 10 20", EXAMPLE, name="data")
+        self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)])
+
+    def test_answers_that_end_early(self):
+        self.put("lc.txt", b"an older plot")
+        for answers, prompts in [(b"", 1), (b" \n", 1), (b"data.txt", 2),
+                                 (b"data.txt y\n", 3), (b"data.txt y 10", 4)]:
+            run = self.run_tool(answers, EXAMPLE)
+            self.assertEqual(run.status, 1, answers)
+            self.assertConsole(run, b"".join(PROMPTS[:prompts]) + b"Missing answer.\n")
+            self.assertEqual(run.file(), b"an older plot")
+
+    def test_data_file_names_up_to_4095_bytes(self):
+        run = self.run_tool(b"d" * 4096 + b" n 10 20")
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, PROMPTS[0] + b"data file name is too long.\n")
+        run = self.run_tool(b"d" * 4095 + b" n 10 20")
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+
+    def test_axis_answers_are_checked_when_given(self):
+        rows_message = b"y axis must be an integer from 2 to 79.\n"
+        columns_message = b"x axis must be an integer from 4 to 79.\n"
+        self.put("lc.txt", b"an older plot")
+        for bad in (b"1", b"80", b"-0", b"-2", b"+", b"-", b"abc", b"10x", b"1e1", b"0x10",
+                    b"99999999999999999999", b"\xef\xbc\x91\xef\xbc\x90", b"1" * 10000):
+            run = self.run_tool(b"data.txt n " + bad + b" 20", EXAMPLE)
+            self.assertEqual(run.status, 1, bad)
+            self.assertConsole(run, b"".join(PROMPTS[:3]) + rows_message)
+            run = self.run_tool(b"data.txt n 10 " + bad.replace(b"80", b"3"), EXAMPLE)
+            self.assertEqual(run.status, 1, bad)
+            self.assertConsole(run, ALL_PROMPTS + columns_message)
+            self.assertEqual(run.file(), b"an older plot")
+
+    def test_axis_answers_may_carry_a_sign_and_leading_zeros(self):
+        for rows, columns in ((b"+010", b"020"), (b"0010", b"+20")):
+            run = self.run_tool(b"data.txt n " + rows + b" " + columns, EXAMPLE)
+            self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)])
+        for rows, columns in ((b"2", b"4"), (b"79", b"79")):
+            run = self.run_tool(b"data.txt n " + rows + b" " + columns, EXAMPLE)
+            self.assertEqual(run.status, 0, rows + b" " + columns)
+
+
+def main():
+    global TOOL, CONSOLE_CRLF
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True, help="the nightplot executable")
+    parser.add_argument("--emulator", default="", help="a command that runs the executable")
+    parser.add_argument("--console-crlf", action="store_true",
+                        help="the console ends lines with CR LF")
+    args, rest = parser.parse_known_args()
+    TOOL = ([args.emulator] if args.emulator else []) + [os.path.abspath(args.tool)]
+    CONSOLE_CRLF = args.console_crlf
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=1).result
+    failed = len(result.failures) + len(result.errors)
+    print("%d passed, %d failed" % (result.testsRun - failed, failed))
+    sys.exit(1 if failed or result.testsRun == 0 else 0)
+
+
+if __name__ == "__main__":
+    main()
