@@ -16,11 +16,11 @@ static void lay_out_lines(const PlotGrid& grid, const RunSettings& settings, cha
     }
 }
 
-static void end_lines(char* text, std::size_t width, std::size_t stride, int lines,
+static void end_lines(char* text, std::size_t width, std::size_t stride, std::size_t lines,
                       const char* line_break)
 {
     std::size_t break_length = std::strlen(line_break);
-    for (int line = 0; line < lines; ++line)
+    for (std::size_t line = 0; line < lines; ++line)
         std::memcpy(text + line * stride + width, line_break, break_length);
 }
 
@@ -29,8 +29,8 @@ void render_plot_to_console(OutputStream& console, const PlotGrid& grid,
 {
     std::size_t width = static_cast<std::size_t>(settings.columns) + 1;
     std::size_t stride = width + 1;
-    int lines = settings.rows + 1;
-    std::size_t size = stride * static_cast<std::size_t>(lines);
+    std::size_t lines = static_cast<std::size_t>(settings.rows) + 1;
+    std::size_t size = stride * lines;
     char* text = output_reserve(console, size);
     lay_out_lines(grid, settings, text, stride);
     end_lines(text, width, stride, lines, "\n");
@@ -51,8 +51,8 @@ void render_plot_to_file(OutputStream& plot_file, const PlotGrid& grid,
     const char* last_line_end = settings.universal_time ? " (UT)\r\n" : " (JST)\r\n";
     std::size_t width = static_cast<std::size_t>(settings.columns) + 1;
     std::size_t stride = width + 2;
-    int lines = settings.rows + 1;
-    std::size_t size = stride * static_cast<std::size_t>(lines - 1) + width;
+    std::size_t lines = static_cast<std::size_t>(settings.rows) + 1;
+    std::size_t size = stride * (lines - 1) + width;
     char* text = output_reserve(plot_file, size + std::strlen(last_line_end));
     lay_out_lines(grid, settings, text, stride);
     end_lines(text, width, stride, lines - 1, "\r\n");

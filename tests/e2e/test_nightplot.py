@@ -10,6 +10,7 @@ expected "\\n" of the console is "\\r\\n"; "lc.txt" is CR LF everywhere.
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -17,6 +18,7 @@ import unittest
 
 TOOL = []            # the command that runs the program (emulator first, if any)
 CONSOLE_CRLF = False
+WINDOWS = False      # the program is a Windows executable
 
 UT_PROMPT = b"\nUT\x82\xc9\x95\xcf\x8a\xb7\x82\xb5\x82\xdc\x82\xb7\x82\xa9 (y/n) "
 PROMPTS = [b"\ndata file name = ", UT_PROMPT, b"\ny axis =", b"x axis ="]
@@ -75,10 +77,14 @@ class Case(unittest.TestCase):
         with open(os.path.join(self.folder, name), "wb") as f:
             f.write(data)
 
-    def run_tool(self, answers, data=None, name="data.txt", timeout=120):
+    def run_tool(self, answers, data=None, name="data.txt", timeout=300, user=None):
+        """Runs the program; `user` runs it as that user when the tests run as root."""
         if data is not None:
             self.put(name, data)
-        done = subprocess.run(TOOL, input=answers, stdout=subprocess.PIPE,
+        command = TOOL
+        if user is not None and os.geteuid() == 0:
+            command = ["setpriv", "--reuid", user, "--regid", user, "--clear-groups"] + TOOL
+        done = subprocess.run(command, input=answers, stdout=subprocess.PIPE,
                               cwd=self.folder, timeout=timeout)
         return Run(done.returncode, done.stdout, self.folder)
 
@@ -318,16 +324,110 @@ class Dialogue(Case):
             self.assertEqual(run.status, 0, rows + b" " + columns)
 
 
+def float32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+class Faults(Case):
+    """Files and inputs that fail in every way the system can make them."""
+
+    def setUp(self):
+        super().setUp()
+        if WINDOWS:
+            self.skipTest("needs POSIX file system features")
+
+    def test_plot_file_that_is_a_directory(self):
+        os.mkdir(os.path.join(self.folder, "lc.txt"))
+        run = self.run_tool(b"data.txt n 10 20", EXAMPLE)
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + EXAMPLE_ECHO + b"Cannot open output file lc.txt.\n")
+        self.assertTrue(os.path.isdir(os.path.join(self.folder, "lc.txt")))
+
+    def test_folder_without_write_permission(self):
+        self.put("data.txt", EXAMPLE)
+        os.chmod(self.folder, 0o555)
+        run = self.run_tool(b"data.txt n 10 20", user="65534")
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + EXAMPLE_ECHO + b"Cannot open output file lc.txt.\n")
+        self.assertIsNone(run.file())
+
+    def test_plot_file_on_a_full_device(self):
+        os.symlink("/dev/full", os.path.join(self.folder, "lc.txt"))
+        run = self.run_tool(b"data.txt n 10 20", EXAMPLE)
+        self.assertEqual(run.status, 1)
+        expected, _ = expected_outputs(EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)],
+                                       False)
+        self.assertConsole(run, ALL_PROMPTS + expected + b"file close error. -1\n")
+
+    def test_console_on_a_full_device(self):
+        self.put("data.txt", EXAMPLE)
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(TOOL, input=b"data.txt n 10 20", stdout=full, cwd=self.folder,
+                                  timeout=60)
+        self.assertEqual(done.returncode, 1)
+
+    def test_data_file_that_is_a_directory_or_unreadable(self):
+        self.put("lc.txt", b"an older plot")
+        os.mkdir(os.path.join(self.folder, "folder"))
+        run = self.run_tool(b"folder n 10 20")
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+        self.put("locked.txt", EXAMPLE)
+        os.chmod(os.path.join(self.folder, "locked.txt"), 0)
+        os.chmod(self.folder, 0o777)
+        run = self.run_tool(b"locked.txt n 10 20", user="65534")
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+        self.assertEqual(run.file(), b"an older plot")
+
+    def test_a_name_with_a_nul_byte_names_no_file(self):
+        self.put("data", EXAMPLE)
+        run = self.run_tool(b"data\0.txt n 10 20")
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+
+
+class LargeInputs(Case):
+    def test_100_megabytes_without_white_space(self):
+        # One token: the name of a record whose other fields are still empty.
+        # Every byte of the empty stamp counts -48, so the hour is
+        # -528 - 528/60 + 24 and the key -53329.
+        run = self.run_tool(b"data.txt n 10 20", b"7" * 100_000_000)
+        self.assertEqual(run.status, 0)
+        self.assertTrue(run.console.startswith(console_bytes(ALL_PROMPTS + b"  -512.80   0.000 \n")))
+        self.assertTrue(run.file().startswith(b"\r\n\r\ndate=-53329 n=1\r\n"))
+
+    def test_a_value_of_twenty_one_digits(self):
+        run = self.run_tool(b"data.txt n 10 20", b"S 201708252130 999999999999999999999 A")
+        self.assertEqual(run.status, 0)
+        value = float32(float32(1e21) * 0.1)
+        echo = b"  21.50 %7.3f \n" % value
+        self.assertTrue(run.console.startswith(console_bytes(ALL_PROMPTS + echo)))
+        self.assertIn(b"\nY max=2147483647 min=99 / X max=22 min=21\n",
+                      run.console.replace(b"\r\n", b"\n"))
+
+    def test_answers_of_ten_thousand_bytes(self):
+        run = self.run_tool(b"d" * 10000 + b" n 10 20", EXAMPLE)
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, PROMPTS[0] + b"data file name is too long.\n")
+        run = self.run_tool(b"data.txt " + b"y" * 10000 + b" 10 20", EXAMPLE)
+        lines = EXAMPLE_LINES[:-1] + ["   11121314151617    "]
+        self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, lines)], ut=True)
+        run = self.run_tool(b"data.txt n 10 " + b"0" * 9998 + b"20", EXAMPLE)
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + b"x axis must be an integer from 4 to 79.\n")
+
+
 def main():
-    global TOOL, CONSOLE_CRLF
+    global TOOL, CONSOLE_CRLF, WINDOWS
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True, help="the nightplot executable")
     parser.add_argument("--emulator", default="", help="a command that runs the executable")
-    parser.add_argument("--console-crlf", action="store_true",
-                        help="the console ends lines with CR LF")
+    parser.add_argument("--windows", action="store_true",
+                        help="the program is a Windows executable: CR LF console lines")
     args, rest = parser.parse_known_args()
     TOOL = ([args.emulator] if args.emulator else []) + [os.path.abspath(args.tool)]
-    CONSOLE_CRLF = args.console_crlf
+    CONSOLE_CRLF = WINDOWS = args.windows
     result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=1).result
     failed = len(result.failures) + len(result.errors)
     print("%d passed, %d failed" % (result.testsRun - failed, failed))
