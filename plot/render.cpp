@@ -1,40 +1,94 @@
 #include "plot/render.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
-// Lays rows settings.rows..0 of the grid out as text lines `stride` bytes
-// apart, walking each column's cells in the order they are stored.
-static void lay_out_lines(const PlotGrid& grid, const RunSettings& settings, char* text,
-                          std::size_t stride)
+// The grid turned row by row: text[row * grid_size + column].
+struct GridRows {
+    char text[grid_size * grid_size];
+};
+
+// Transposes the 8 x 8 block of bytes at `from` (eight columns of eight rows,
+// `grid_size` apart) into eight rows of eight columns at `to`: each column is
+// loaded as one 64-bit word and three rounds of masked swaps exchange halves,
+// quarters and single bytes between the words.
+static void transpose_block(const char* from, char* to)
 {
-    for (int column = 0; column <= settings.columns; ++column) {
-        const char* cells = grid.cells + column * grid_size;
-        char* place = text + column;
-        for (int row = settings.rows; row >= 0; --row, place += stride)
-            *place = cells[row];
+    std::uint64_t word[8];
+    for (int i = 0; i < 8; ++i)
+        std::memcpy(&word[i], from + i * grid_size, 8);
+    for (int i = 0; i < 4; ++i) {
+        std::uint64_t a = word[i], b = word[i + 4];
+        word[i] = (a & 0x00000000FFFFFFFFull) | ((b & 0x00000000FFFFFFFFull) << 32);
+        word[i + 4] = (a >> 32) | (b & 0xFFFFFFFF00000000ull);
     }
+    for (int i : {0, 1, 4, 5}) {
+        std::uint64_t a = word[i], b = word[i + 2];
+        word[i] = (a & 0x0000FFFF0000FFFFull) | ((b & 0x0000FFFF0000FFFFull) << 16);
+        word[i + 2] = ((a >> 16) & 0x0000FFFF0000FFFFull) | (b & 0xFFFF0000FFFF0000ull);
+    }
+    for (int i : {0, 2, 4, 6}) {
+        std::uint64_t a = word[i], b = word[i + 1];
+        word[i] = (a & 0x00FF00FF00FF00FFull) | ((b & 0x00FF00FF00FF00FFull) << 8);
+        word[i + 1] = ((a >> 8) & 0x00FF00FF00FF00FFull) | (b & 0xFF00FF00FF00FF00ull);
+    }
+    for (int i = 0; i < 8; ++i)
+        std::memcpy(to + i * grid_size, &word[i], 8);
 }
 
-static void end_lines(char* text, std::size_t width, std::size_t stride, std::size_t lines,
-                      const char* line_break)
+static_assert(grid_size % 8 == 0, "the grid is turned in whole 8 x 8 blocks");
+
+// Rows 0..settings.rows of columns 0..settings.columns, in whole blocks.  The
+// column-major grid is read in its own order, a block at a time, rather than
+// across its columns one cell at a time.
+static void turn_grid(const PlotGrid& grid, const RunSettings& settings, GridRows& rows)
 {
+    for (int column = 0; column <= settings.columns; column += 8)
+        for (int row = 0; row <= settings.rows; row += 8) {
+            const char* from = grid.cells + column * grid_size + row;
+            char* to = rows.text + row * grid_size + column;
+            if constexpr (std::endian::native == std::endian::little) {
+                transpose_block(from, to);
+            } else {
+                for (int i = 0; i < 8; ++i)
+                    for (int j = 0; j < 8; ++j)
+                        to[j * grid_size + i] = from[i * grid_size + j];
+            }
+        }
+}
+
+// Writes the lines of rows settings.rows..0, each ended by `line_break` but
+// the last, which is ended by `last_line_end`.
+static void write_lines(OutputStream& out, const PlotGrid& grid, const RunSettings& settings,
+                        const char* line_break, const char* last_line_end)
+{
+    GridRows rows;
+    turn_grid(grid, settings, rows);
+    std::size_t width = static_cast<std::size_t>(settings.columns) + 1;
     std::size_t break_length = std::strlen(line_break);
-    for (std::size_t line = 0; line < lines; ++line)
-        std::memcpy(text + line * stride + width, line_break, break_length);
+    std::size_t end_length = std::strlen(last_line_end);
+    std::size_t stride = width + break_length;
+    std::size_t lines = static_cast<std::size_t>(settings.rows) + 1;
+    std::size_t size = stride * (lines - 1) + width + end_length;
+    char* text = output_reserve(out, size);
+    for (std::size_t line = 0; line < lines; ++line) {
+        char* place = text + line * stride;
+        std::memcpy(place, rows.text + (lines - 1 - line) * grid_size, width);
+        if (line + 1 < lines)
+            std::memcpy(place + width, line_break, break_length);
+        else
+            std::memcpy(place + width, last_line_end, end_length);
+    }
+    output_commit(out, size);
 }
 
 void render_plot_to_console(OutputStream& console, const PlotGrid& grid,
                             const RunSettings& settings, int night_key)
 {
-    std::size_t width = static_cast<std::size_t>(settings.columns) + 1;
-    std::size_t stride = width + 1;
-    std::size_t lines = static_cast<std::size_t>(settings.rows) + 1;
-    std::size_t size = stride * lines;
-    char* text = output_reserve(console, size);
-    lay_out_lines(grid, settings, text, stride);
-    end_lines(text, width, stride, lines, "\n");
-    output_commit(console, size);
+    write_lines(console, grid, settings, "\n", "\n");
     output_int(console, night_key);
     output_text(console, " ");
 }
@@ -47,15 +101,6 @@ void render_plot_to_file(OutputStream& plot_file, const PlotGrid& grid,
     output_text(plot_file, " n=");
     output_int(plot_file, records);
     output_text(plot_file, "\r\n");
-
-    const char* last_line_end = settings.universal_time ? " (UT)\r\n" : " (JST)\r\n";
-    std::size_t width = static_cast<std::size_t>(settings.columns) + 1;
-    std::size_t stride = width + 2;
-    std::size_t lines = static_cast<std::size_t>(settings.rows) + 1;
-    std::size_t size = stride * (lines - 1) + width;
-    char* text = output_reserve(plot_file, size + std::strlen(last_line_end));
-    lay_out_lines(grid, settings, text, stride);
-    end_lines(text, width, stride, lines - 1, "\r\n");
-    std::memcpy(text + size, last_line_end, std::strlen(last_line_end));
-    output_commit(plot_file, size + std::strlen(last_line_end));
+    write_lines(plot_file, grid, settings, "\r\n",
+                settings.universal_time ? " (UT)\r\n" : " (JST)\r\n");
 }

@@ -238,6 +238,16 @@ class Raster(Case):
 
 
 class Reading(Case):
+    def test_echo_rounds_exact_ties_to_even(self):
+        # 12.0625, 3.0625 and 12.1875 are exact binary numbers halfway between
+        # two echoes: the even last digit wins on every platform.
+        data = records(("201708252130", "12.0625"), ("201708252130", "3.0625"),
+                       ("201708252130", "12.1875"))
+        run = self.run_tool(b"data.txt n 10 20", data)
+        self.assertEqual(run.status, 0)
+        self.assertTrue(run.console.startswith(console_bytes(
+            ALL_PROMPTS + b"  21.50  12.062 \n  21.50   3.062 \n  21.50  12.188 \n")))
+
     def test_cr_lf_and_ctrl_z_read_like_plain_lines(self):
         expected = self.run_tool(b"data.txt n 10 20", EXAMPLE)
         for data in (EXAMPLE.replace(b"\n", b"\r\n"),
@@ -385,6 +395,42 @@ class Faults(Case):
         run = self.run_tool(b"data\0.txt n 10 20")
         self.assertEqual(run.status, 1)
         self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+
+
+class Terminal(Case):
+    """The Japanese prompt on a terminal, by the terminal's character set."""
+
+    def setUp(self):
+        super().setUp()
+        if WINDOWS:
+            self.skipTest("needs a POSIX terminal")
+
+    def prompt_on_terminal(self, locale):
+        import pty
+        leader, follower = pty.openpty()
+        environment = dict(os.environ, LC_ALL=locale)
+        child = subprocess.Popen(TOOL, stdin=subprocess.PIPE, stdout=follower, cwd=self.folder,
+                                 env=environment)
+        os.close(follower)
+        child.communicate(b"nothing.txt n 10 20", timeout=60)
+        output = b""
+        while True:
+            try:
+                piece = os.read(leader, 4096)
+            except OSError:
+                break
+            if not piece:
+                break
+            output += piece
+        os.close(leader)
+        return output.replace(b"\r\n", b"\n")
+
+    def test_utf8_terminal_gets_utf8(self):
+        self.assertIn("\nUTに変換しますか (y/n) ".encode("utf-8"),
+                      self.prompt_on_terminal("C.UTF-8"))
+
+    def test_other_terminals_get_shift_jis(self):
+        self.assertIn(UT_PROMPT, self.prompt_on_terminal("C"))
 
 
 class LargeInputs(Case):

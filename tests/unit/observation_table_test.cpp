@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "common/output_stream.h"
@@ -17,14 +19,31 @@ struct Reading {
 ObservationTable table;
 OutputStream console;
 
+// A new file name for each use.  Not tmpfile(): on Windows it makes its files
+// in the root folder, where tests running side by side collide.
+std::filesystem::path scratch_path(const char* role)
+{
+    static int serial = 0;
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    return std::filesystem::temp_directory_path() /
+           ("nightplot-test-" + std::to_string(stamp) + "-" + std::to_string(++serial) + "-" +
+            role);
+}
+
 Reading read_bytes(const std::string& bytes)
 {
-    std::FILE* data = std::tmpfile();
-    std::FILE* echo = std::tmpfile();
+    std::filesystem::path data_path = scratch_path("data");
+    std::filesystem::path echo_path = scratch_path("echo");
+    std::FILE* data = std::fopen(data_path.string().c_str(), "w+b");
+    std::FILE* echo = std::fopen(echo_path.string().c_str(), "w+b");
+    Reading reading{};
+    if (data == nullptr || echo == nullptr) {
+        ADD_FAILURE() << "cannot create " << data_path << " or " << echo_path;
+        return reading;
+    }
     std::fwrite(bytes.data(), 1, bytes.size(), data);
     std::rewind(data);
     output_start(console, echo);
-    Reading reading;
     reading.result = read_observations(data, table, console);
     output_flush(console);
     std::rewind(echo);
@@ -33,6 +52,8 @@ Reading read_bytes(const std::string& bytes)
         reading.echo.append(buffer, got);
     std::fclose(data);
     std::fclose(echo);
+    std::filesystem::remove(data_path);
+    std::filesystem::remove(echo_path);
     return reading;
 }
 

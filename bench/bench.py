@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Times nightplot on generated inputs against what the same work cannot beat.
+
+Cases:
+  worst    4999 records, each its own night, rows 79, columns 79: about 33 MB
+           to the console (sent to /dev/null) and 33 MB into lc.txt on disk.
+           Floor: cat of the very bytes the tool produced, its console output
+           to /dev/null and its lc.txt to a file in the same folder.
+  typical  4999 records in 10 nights, rows 40, columns 79.
+  one      a single record (start-up cost).
+           Floor of both: the empty C++ program, built the same way.
+Every command runs --runs times, interleaved; the figures are wall-clock
+medians and minima, and the peak resident set of each program.
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import tempfile
+import time
+
+
+def make_records(count, nights):
+    """`count` records spread over `nights` nights that follow each other in turn."""
+    lines = []
+    for i in range(count):
+        night = i % nights if nights <= 2 else i * nights // count
+        day = 1 + night % 28
+        minute = 20 * 60 + (i * 7) % (10 * 60)
+        hour, minute = divmod(minute, 60)
+        if hour >= 24:
+            hour -= 24
+            day += 1
+        value = 11.0 + (i * 37 % 200) / 100.0
+        lines.append("VSTAR 201703%02d%02d%02d %.2f V\r\n" % (day, hour, minute, value))
+    return "".join(lines).encode()
+
+
+def run_once(command, stdin_path, stdout_path, cwd):
+    """Wall time in seconds and peak resident set in KiB of one run."""
+    with open(stdin_path, "rb") as stdin, open(stdout_path, "wb") as stdout:
+        start = time.perf_counter()
+        child = subprocess.Popen(command, stdin=stdin, stdout=stdout, cwd=cwd)
+        _, status, usage = os.wait4(child.pid, 0)
+        elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit("%s failed with status %d" % (command[0], status))
+    return elapsed, usage.ru_maxrss
+
+
+def measure(commands, runs):
+    """Runs each (name, command, stdin, stdout, cwd) `runs` times, interleaved."""
+    times = {name: [] for name, *_ in commands}
+    peaks = {name: 0 for name, *_ in commands}
+    for _ in range(runs):
+        for name, command, stdin, stdout, cwd in commands:
+            elapsed, peak = run_once(command, stdin, stdout, cwd)
+            times[name].append(elapsed)
+            peaks[name] = max(peaks[name], peak)
+    return times, peaks
+
+
+def milliseconds(values):
+    return "median %8.2f ms  min %8.2f ms" % (statistics.median(values) * 1e3, min(values) * 1e3)
+
+
+def report(title, tool_times, floor_times, tool_peak, floor_peak, floor_name):
+    ratio = statistics.median(tool_times) / statistics.median(floor_times)
+    print("%s" % title)
+    print("  nightplot     %s  peak %6d KiB" % (milliseconds(tool_times), tool_peak))
+    print("  %-13s %s  peak %6d KiB" % (floor_name, milliseconds(floor_times), floor_peak))
+    print("  ratio of medians %.2fx   peak memory above the floor %+d KiB" %
+          (ratio, tool_peak - floor_peak))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--empty", required=True)
+    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--folder", default=None, help="where inputs and lc.txt go (on disk)")
+    args = parser.parse_args()
+    tool = os.path.abspath(args.tool)
+    empty = os.path.abspath(args.empty)
+
+    base = tempfile.mkdtemp(prefix="nightplot-bench-", dir=args.folder)
+    cases = {
+        "worst": (make_records(4999, 2), 79, 79),
+        "typical": (make_records(4999, 10), 40, 79),
+        "one": (make_records(1, 1), 10, 20),
+    }
+    folders = {}
+    for name, (data, rows, columns) in cases.items():
+        folder = os.path.join(base, name)
+        os.mkdir(folder)
+        with open(os.path.join(folder, "data.txt"), "wb") as f:
+            f.write(data)
+        with open(os.path.join(folder, "answers"), "wb") as f:
+            f.write(b"data.txt n %d %d\n" % (rows, columns))
+        folders[name] = folder
+
+    # The bytes the worst case produces, saved once for the cat floor.
+    worst = folders["worst"]
+    run_once([tool], os.path.join(worst, "answers"), os.path.join(worst, "console.saved"), worst)
+    os.rename(os.path.join(worst, "lc.txt"), os.path.join(worst, "lc.saved"))
+    console_bytes = os.path.getsize(os.path.join(worst, "console.saved"))
+    plot_bytes = os.path.getsize(os.path.join(worst, "lc.saved"))
+
+    commands = [
+        ("worst", [tool], os.path.join(worst, "answers"), os.devnull, worst),
+        ("cat console", ["cat", "console.saved"], os.devnull, os.devnull, worst),
+        ("cat lc.txt", ["cat", "lc.saved"], os.devnull, os.path.join(worst, "lc.txt"), worst),
+        ("typical", [tool], os.path.join(folders["typical"], "answers"), os.devnull,
+         folders["typical"]),
+        ("one", [tool], os.path.join(folders["one"], "answers"), os.devnull, folders["one"]),
+        ("empty", [empty], os.devnull, os.devnull, folders["one"]),
+    ]
+    times, peaks = measure(commands, args.runs)
+
+    floor = [a + b for a, b in zip(times["cat console"], times["cat lc.txt"])]
+    print("%d runs of each command, in %s" % (args.runs, base))
+    report("worst case: %d bytes to the console, %d bytes into lc.txt" %
+           (console_bytes, plot_bytes), times["worst"], floor, peaks["worst"],
+           max(peaks["cat console"], peaks["cat lc.txt"]), "cat + cat")
+    report("typical case: 4999 records in 10 nights, rows 40, columns 79",
+           times["typical"], times["empty"], peaks["typical"], peaks["empty"], "empty program")
+    report("one record", times["one"], times["empty"], peaks["one"], peaks["empty"],
+           "empty program")
+
+
+if __name__ == "__main__":
+    main()
