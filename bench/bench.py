@@ -10,7 +10,12 @@ Cases:
   one      a single record (start-up cost).
            Floor of both: the empty C++ program, built the same way.
 Every command runs --runs times, interleaved; the figures are wall-clock
-medians and minima, and the peak resident set of each program.
+medians and minima.  Before each run the previous lc.txt is deleted, untimed,
+so that the tool and cat alike create a new file (replacing a file that was
+just written makes ext4 start writing it back at once, a cost of the file
+system and not of either program).  The output file of cat is opened inside
+the timed span, as the tool opens its own.  Peak memory is the maximum
+resident set that GNU time reports for each program.
 """
 
 import argparse
@@ -38,26 +43,39 @@ def make_records(count, nights):
 
 
 def run_once(command, stdin_path, stdout_path, cwd):
-    """Wall time in seconds and peak resident set in KiB of one run."""
-    with open(stdin_path, "rb") as stdin, open(stdout_path, "wb") as stdout:
+    """Wall time in seconds of one run."""
+    plot_file = os.path.join(cwd, "lc.txt")
+    if os.path.exists(plot_file):
+        os.remove(plot_file)
+    with open(stdin_path, "rb") as stdin:
         start = time.perf_counter()
-        child = subprocess.Popen(command, stdin=stdin, stdout=stdout, cwd=cwd)
-        _, status, usage = os.wait4(child.pid, 0)
+        with open(stdout_path, "wb") as stdout:
+            status = subprocess.call(command, stdin=stdin, stdout=stdout, cwd=cwd)
         elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    if status != 0:
         raise SystemExit("%s failed with status %d" % (command[0], status))
-    return elapsed, usage.ru_maxrss
+    return elapsed
+
+
+def peak_memory(command, stdin_path, cwd):
+    """Maximum resident set in KiB, from GNU time (None without it)."""
+    if not os.path.exists("/usr/bin/time"):
+        return None
+    with open(stdin_path, "rb") as stdin:
+        done = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdin=stdin,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=cwd)
+    return int(done.stderr.split()[-1])
 
 
 def measure(commands, runs):
     """Runs each (name, command, stdin, stdout, cwd) `runs` times, interleaved."""
     times = {name: [] for name, *_ in commands}
-    peaks = {name: 0 for name, *_ in commands}
+    peaks = {}
     for _ in range(runs):
         for name, command, stdin, stdout, cwd in commands:
-            elapsed, peak = run_once(command, stdin, stdout, cwd)
-            times[name].append(elapsed)
-            peaks[name] = max(peaks[name], peak)
+            times[name].append(run_once(command, stdin, stdout, cwd))
+    for name, command, stdin, stdout, cwd in commands:
+        peaks[name] = peak_memory(command, stdin, cwd)
     return times, peaks
 
 
@@ -65,13 +83,17 @@ def milliseconds(values):
     return "median %8.2f ms  min %8.2f ms" % (statistics.median(values) * 1e3, min(values) * 1e3)
 
 
-def report(title, tool_times, floor_times, tool_peak, floor_peak, floor_name):
+def report(title, tool_times, floor_times, tool_peak, empty_peak, floor_name):
+    """Times against the floor; peak memory against the empty program."""
     ratio = statistics.median(tool_times) / statistics.median(floor_times)
     print("%s" % title)
-    print("  nightplot     %s  peak %6d KiB" % (milliseconds(tool_times), tool_peak))
-    print("  %-13s %s  peak %6d KiB" % (floor_name, milliseconds(floor_times), floor_peak))
-    print("  ratio of medians %.2fx   peak memory above the floor %+d KiB" %
-          (ratio, tool_peak - floor_peak))
+    print("  nightplot     %s" % milliseconds(tool_times))
+    print("  %-13s %s" % (floor_name, milliseconds(floor_times)))
+    if tool_peak is None or empty_peak is None:
+        print("  ratio of medians %.2fx   (no /usr/bin/time: peak memory not measured)" % ratio)
+    else:
+        print("  ratio of medians %.2fx   peak memory %d KiB, %+d KiB against the empty program" %
+              (ratio, tool_peak, tool_peak - empty_peak))
 
 
 def main():
@@ -102,7 +124,9 @@ def main():
 
     # The bytes the worst case produces, saved once for the cat floor.
     worst = folders["worst"]
-    run_once([tool], os.path.join(worst, "answers"), os.path.join(worst, "console.saved"), worst)
+    with open(os.path.join(worst, "answers"), "rb") as answers, \
+         open(os.path.join(worst, "console.saved"), "wb") as console:
+        subprocess.run([tool], stdin=answers, stdout=console, cwd=worst, check=True)
     os.rename(os.path.join(worst, "lc.txt"), os.path.join(worst, "lc.saved"))
     console_bytes = os.path.getsize(os.path.join(worst, "console.saved"))
     plot_bytes = os.path.getsize(os.path.join(worst, "lc.saved"))
@@ -122,7 +146,7 @@ def main():
     print("%d runs of each command, in %s" % (args.runs, base))
     report("worst case: %d bytes to the console, %d bytes into lc.txt" %
            (console_bytes, plot_bytes), times["worst"], floor, peaks["worst"],
-           max(peaks["cat console"], peaks["cat lc.txt"]), "cat + cat")
+           peaks["empty"], "cat + cat")
     report("typical case: 4999 records in 10 nights, rows 40, columns 79",
            times["typical"], times["empty"], peaks["typical"], peaks["empty"], "empty program")
     report("one record", times["one"], times["empty"], peaks["one"], peaks["empty"],

@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cstring>
 
-void output_start(OutputStream& out, std::FILE* stream)
+void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_t size)
 {
     out.stream = stream;
+    out.bytes = buffer;
+    out.size = size;
     out.length = 0;
     out.failed = false;
 }
@@ -20,7 +22,7 @@ static void write_buffer(OutputStream& out)
 
 char* output_reserve(OutputStream& out, std::size_t count)
 {
-    if (output_buffer_size - out.length < count)
+    if (out.size - out.length < count)
         write_buffer(out);
     return out.bytes + out.length;
 }
@@ -33,9 +35,9 @@ void output_commit(OutputStream& out, std::size_t count)
 void output_bytes(OutputStream& out, const char* bytes, std::size_t count)
 {
     while (count > 0) {
-        if (out.length == output_buffer_size)
+        if (out.length == out.size)
             write_buffer(out);
-        std::size_t room = output_buffer_size - out.length;
+        std::size_t room = out.size - out.length;
         std::size_t piece = count < room ? count : room;
         std::memcpy(out.bytes + out.length, bytes, piece);
         out.length += piece;

@@ -10,16 +10,15 @@
 #include <cstddef>
 #include <cstdio>
 
-constexpr std::size_t output_buffer_size = 1 << 16;
-
 struct OutputStream {
     std::FILE* stream;
-    std::size_t length;
+    char* bytes;        // the buffer, owned by the caller
+    std::size_t size;   // its size
+    std::size_t length; // bytes gathered so far
     bool failed;
-    char bytes[output_buffer_size];
 };
 
-void output_start(OutputStream& out, std::FILE* stream);
+void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_t size);
 void output_bytes(OutputStream& out, const char* bytes, std::size_t count);
 void output_text(OutputStream& out, const char* text);
 // "%d" of an integer.
@@ -27,7 +26,7 @@ void output_int(OutputStream& out, long long value);
 // "%W.Pf" of a number: correctly rounded on its exact binary value, ties to
 // even, right-aligned in at least `width` characters.
 void output_fixed(OutputStream& out, double value, int width, int precision);
-// Contiguous room for `count` bytes (at most output_buffer_size), to be
+// Contiguous room for `count` bytes (at most the buffer's size), to be
 // filled by the caller and kept with output_commit().
 char* output_reserve(OutputStream& out, std::size_t count);
 void output_commit(OutputStream& out, std::size_t count);

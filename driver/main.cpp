@@ -7,5 +7,7 @@
 
 int main()
 {
+    // The run gathers its console output in large pieces of its own.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     return run_nightplot(stdin, stdout);
 }

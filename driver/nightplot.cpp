@@ -9,16 +9,27 @@
 #include "input/observation_table.h"
 #include "plot/night_range.h"
 #include "plot/plot_grid.h"
+#include "plot/render.h"
 
 static const char plot_file_name[] = "lc.txt";
+
+// Output buffers: the console's small, since writing to it costs little per
+// call; the plot file's large, since each write to a file on disk has a
+// cost of its own.  Each holds at least one whole plot block.
+constexpr std::size_t console_buffer_size = 1 << 14;
+constexpr std::size_t plot_buffer_size = 1 << 16;
+static_assert(console_buffer_size >= grid_size * (grid_size + 8) + grid_size);
 
 // Everything a run works with, allocated once.
 struct RunState {
     RunSettings settings;
     ObservationTable table;
     PlotGrid grid;
+    PlotRows rows;
     OutputStream console;
     OutputStream plot_file;
+    char console_buffer[console_buffer_size];
+    char plot_buffer[plot_buffer_size];
 };
 
 static RunState state;
@@ -62,7 +73,7 @@ int run_nightplot(std::FILE* answers, std::FILE* console_stream)
 {
     RunState& run = state;
     OutputStream& console = run.console;
-    output_start(console, console_stream);
+    output_start(console, console_stream, run.console_buffer, sizeof run.console_buffer);
 
     // 1-4. The four questions.
     if (!ask_settings(answers, console, run.settings)) {
@@ -90,10 +101,11 @@ int run_nightplot(std::FILE* answers, std::FILE* console_stream)
     std::FILE* plot = std::fopen(plot_file_name, "wb");
     if (plot == nullptr)
         return fail(console, "Cannot open output file lc.txt.\n");
-    output_start(run.plot_file, plot);
+    std::setvbuf(plot, nullptr, _IONBF, 0);  // the OutputStream is the buffer
+    output_start(run.plot_file, plot, run.plot_buffer, sizeof run.plot_buffer);
 
     // 9. One plot per night.
-    plot_nights(run.table, read.count, run.settings, run.grid, console, run.plot_file);
+    plot_nights(run.table, read.count, run.settings, run.grid, run.rows, console, run.plot_file);
 
     // 10. A write that failed on the way shows here, as a failed close.
     bool written = output_flush(run.plot_file);

@@ -15,7 +15,7 @@ struct DataBytes {
     std::size_t length;
     bool ended;
     bool failed;
-    unsigned char bytes[1 << 16];
+    unsigned char bytes[1 << 14];
 };
 
 // The next byte of the input, or -1 at its end.

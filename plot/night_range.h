@@ -16,6 +16,7 @@
 #include "driver/run_settings.h"
 #include "input/observation_table.h"
 #include "plot/plot_grid.h"
+#include "plot/render.h"
 
 struct NightRange {
     int first;  // index of the night's first record
@@ -39,4 +40,4 @@ NightRange compute_night_range(const ObservationTable& table, int first, int las
 // "\nY max=%d min=%d / X max=%d min=%d\n\n" on the console, then the plot
 // drawn into `grid` and rendered to the console and to the plot file.
 void plot_nights(const ObservationTable& table, int count, const RunSettings& settings,
-                 PlotGrid& grid, OutputStream& console, OutputStream& plot_file);
+                 PlotGrid& grid, PlotRows& rows, OutputStream& console, OutputStream& plot_file);

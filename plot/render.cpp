@@ -6,11 +6,6 @@
 #include <cstring>
 #include <initializer_list>
 
-// The grid turned row by row: text[row * grid_size + column].
-struct GridRows {
-    char text[grid_size * grid_size];
-};
-
 // Transposes the 8 x 8 block of bytes at `from` (eight columns of eight rows,
 // `grid_size` apart) into eight rows of eight columns at `to`: each column is
 // loaded as one 64-bit word and three rounds of masked swaps exchange halves,
@@ -44,7 +39,7 @@ static_assert(grid_size % 8 == 0, "the grid is turned in whole 8 x 8 blocks");
 // Rows 0..settings.rows of columns 0..settings.columns, in whole blocks.  The
 // column-major grid is read in its own order, a block at a time, rather than
 // across its columns one cell at a time.
-static void turn_grid(const PlotGrid& grid, const RunSettings& settings, GridRows& rows)
+void turn_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotRows& rows)
 {
     for (int column = 0; column <= settings.columns; column += 8)
         for (int row = 0; row <= settings.rows; row += 8) {
@@ -61,39 +56,39 @@ static void turn_grid(const PlotGrid& grid, const RunSettings& settings, GridRow
 }
 
 // Writes the lines of rows settings.rows..0, each ended by `line_break` but
-// the last, which is ended by `last_line_end`.
-static void write_lines(OutputStream& out, const PlotGrid& grid, const RunSettings& settings,
+// the last, which is ended by `last_line_end`.  Every row is copied whole, a
+// fixed 80 bytes; what runs past a line's width is overwritten by its break
+// and the next line, and past the last line it falls in unused room.
+static void write_lines(OutputStream& out, const PlotRows& rows, const RunSettings& settings,
                         const char* line_break, const char* last_line_end)
 {
-    GridRows rows;
-    turn_grid(grid, settings, rows);
     std::size_t width = static_cast<std::size_t>(settings.columns) + 1;
     std::size_t break_length = std::strlen(line_break);
     std::size_t end_length = std::strlen(last_line_end);
     std::size_t stride = width + break_length;
     std::size_t lines = static_cast<std::size_t>(settings.rows) + 1;
     std::size_t size = stride * (lines - 1) + width + end_length;
-    char* text = output_reserve(out, size);
+    char* text = output_reserve(out, size + grid_size);
     for (std::size_t line = 0; line < lines; ++line) {
         char* place = text + line * stride;
-        std::memcpy(place, rows.text + (lines - 1 - line) * grid_size, width);
+        std::memcpy(place, rows.text + (lines - 1 - line) * grid_size, grid_size);
         if (line + 1 < lines)
-            std::memcpy(place + width, line_break, break_length);
-        else
-            std::memcpy(place + width, last_line_end, end_length);
+            for (std::size_t k = 0; k < break_length; ++k)
+                place[width + k] = line_break[k];
     }
+    std::memcpy(text + size - end_length, last_line_end, end_length);
     output_commit(out, size);
 }
 
-void render_plot_to_console(OutputStream& console, const PlotGrid& grid,
+void render_plot_to_console(OutputStream& console, const PlotRows& rows,
                             const RunSettings& settings, int night_key)
 {
-    write_lines(console, grid, settings, "\n", "\n");
+    write_lines(console, rows, settings, "\n", "\n");
     output_int(console, night_key);
     output_text(console, " ");
 }
 
-void render_plot_to_file(OutputStream& plot_file, const PlotGrid& grid,
+void render_plot_to_file(OutputStream& plot_file, const PlotRows& rows,
                          const RunSettings& settings, int night_key, int records)
 {
     output_text(plot_file, "\r\n\r\ndate=");
@@ -101,6 +96,6 @@ void render_plot_to_file(OutputStream& plot_file, const PlotGrid& grid,
     output_text(plot_file, " n=");
     output_int(plot_file, records);
     output_text(plot_file, "\r\n");
-    write_lines(plot_file, grid, settings, "\r\n",
+    write_lines(plot_file, rows, settings, "\r\n",
                 settings.universal_time ? " (UT)\r\n" : " (JST)\r\n");
 }

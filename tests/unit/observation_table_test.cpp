@@ -18,6 +18,7 @@ struct Reading {
 
 ObservationTable table;
 OutputStream console;
+char console_buffer[1 << 12];
 
 // A new file name for each use.  Not tmpfile(): on Windows it makes its files
 // in the root folder, where tests running side by side collide.
@@ -43,7 +44,7 @@ Reading read_bytes(const std::string& bytes)
     }
     std::fwrite(bytes.data(), 1, bytes.size(), data);
     std::rewind(data);
-    output_start(console, echo);
+    output_start(console, echo, console_buffer, sizeof console_buffer);
     reading.result = read_observations(data, table, console);
     output_flush(console);
     std::rewind(echo);
