@@ -8,62 +8,77 @@
 constexpr int record_tokens = 4;
 constexpr std::size_t field_size = 32;  // 31 bytes and the terminating NUL
 
-// The data file as a stream of bytes after the text rules.
+// The data file, read in blocks.
 struct DataBytes {
     std::FILE* stream;
     std::size_t position;
     std::size_t length;
-    bool ended;
-    bool failed;
+    bool ended;   // no more bytes: end of file, Ctrl-Z or a read error
+    bool failed;  // the stream reported an error
     unsigned char bytes[1 << 14];
 };
 
-// The next byte of the input, or -1 at its end.
-static int next_byte(DataBytes& in)
+// What each byte is to the text rules of the data file.
+enum ByteKind : unsigned char { token_byte, separator, dropped, end_of_input };
+
+struct ByteKinds {
+    ByteKind of[256];
+};
+
+static constexpr ByteKinds byte_kinds = [] {
+    ByteKinds kinds{};
+    for (int byte = 0; byte < 256; ++byte)
+        kinds.of[byte] = token_byte;
+    kinds.of[' '] = separator;
+    for (int byte = '\t'; byte <= '\f'; ++byte)  // tab, LF, VT, FF
+        kinds.of[byte] = separator;
+    kinds.of[0x0D] = dropped;       // CR: removed wherever it stands
+    kinds.of[0x1A] = end_of_input;  // Ctrl-Z: the input ends here
+    return kinds;
+}();
+
+// Reads the next block; false at the end of the input.
+static bool refill(DataBytes& in)
 {
-    for (;;) {
-        if (in.position == in.length) {
-            if (in.ended)
-                return -1;
-            in.position = 0;
-            in.length = std::fread(in.bytes, 1, sizeof in.bytes, in.stream);
-            if (in.length == 0) {
-                in.ended = true;
-                in.failed = std::ferror(in.stream) != 0;
-                return -1;
-            }
-        }
-        unsigned char byte = in.bytes[in.position++];
-        if (byte == 0x0D)
-            continue;
-        if (byte == 0x1A) {
-            in.ended = true;
-            in.position = in.length;
-            return -1;
-        }
-        return byte;
+    if (in.ended)
+        return false;
+    in.position = 0;
+    in.length = std::fread(in.bytes, 1, sizeof in.bytes, in.stream);
+    if (in.length == 0) {
+        in.ended = true;
+        in.failed = std::ferror(in.stream) != 0;
+        return false;
     }
+    return true;
 }
 
-static bool is_separator(int byte)
-{
-    return byte == ' ' || (byte >= 0x09 && byte <= 0x0C);
-}
-
-// Reads the next token into `field`: false when the input ends first.
+// Reads the next token into `field`, keeping its first 31 bytes: false when
+// the input ends first.
 static bool read_token(DataBytes& in, char* field)
 {
-    int byte = next_byte(in);
-    while (is_separator(byte))
-        byte = next_byte(in);
-    if (byte < 0)
-        return false;
     std::size_t length = 0;
-    for (; byte >= 0 && !is_separator(byte); byte = next_byte(in))
-        if (length < field_size - 1)
-            field[length++] = static_cast<char>(byte);
-    field[length] = '\0';
-    return true;
+    bool found = false;
+    for (;;) {
+        if (in.position == in.length && !refill(in))
+            break;
+        unsigned char byte = in.bytes[in.position++];
+        ByteKind kind = byte_kinds.of[byte];
+        if (kind == token_byte) {
+            if (length < field_size - 1)
+                field[length++] = static_cast<char>(byte);
+            found = true;
+        } else if (kind == separator) {
+            if (found)
+                break;
+        } else if (kind == end_of_input) {
+            in.ended = true;
+            in.position = in.length;
+            break;
+        }
+    }
+    if (found)
+        field[length] = '\0';
+    return found;
 }
 
 Observation decode_observation(const char* stamp_field, const char* value_field)
