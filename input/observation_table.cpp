@@ -29,7 +29,7 @@ static constexpr ByteKinds byte_kinds = [] {
     ByteKinds kinds{};
     for (int byte = 0; byte < 256; ++byte)
         kinds.of[byte] = token_byte;
-    kinds.of[' '] = separator;
+    kinds.of[0x20] = separator;     // blank
     for (int byte = '\t'; byte <= '\f'; ++byte)  // tab, LF, VT, FF
         kinds.of[byte] = separator;
     kinds.of[0x0D] = dropped;       // CR: removed wherever it stands
