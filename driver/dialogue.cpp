@@ -67,8 +67,8 @@ static bool fail(OutputStream& console, const char* message)
     return false;
 }
 
-// Asks for one axis answer; `length` of a token longer than the buffer
-// never parses, since its tail was not kept.
+// Asks for one axis answer.  A token longer than the buffer is refused: its
+// tail was not kept.
 static bool ask_axis(std::FILE* answers, OutputStream& console, const char* prompt, int low,
                      int high, const char* complaint, int& value)
 {
