@@ -1,10 +1,10 @@
 // Buffered output to a C stream.
 //
 // Every byte the program writes to the console or to the plot file passes
-// through an OutputStream: pieces are gathered in its fixed buffer and handed
-// to the stream in large writes.  A write that fails sets `failed`, and the
-// stream is not written to again; output_finish() reports the outcome once,
-// so callers need not test every piece.
+// through an OutputStream: pieces are gathered in a buffer that the owner
+// provides and handed to the stream in large writes.  A write that fails sets
+// `failed`, and the stream is not written to again; output_flush() reports
+// the outcome, so callers need not test every piece.
 #pragma once
 
 #include <cstddef>
