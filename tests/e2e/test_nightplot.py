@@ -390,6 +390,14 @@ class Faults(Case):
         self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
         self.assertEqual(run.file(), b"an older plot")
 
+    def test_a_data_file_that_fails_while_read(self):
+        # Reading a process's memory at offset 0 fails with EIO.
+        self.put("lc.txt", b"an older plot")
+        run = self.run_tool(b"/proc/self/mem n 10 20")
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, ALL_PROMPTS + b"Cannot read input file.\n")
+        self.assertEqual(run.file(), b"an older plot")
+
     def test_a_name_with_a_nul_byte_names_no_file(self):
         self.put("data", EXAMPLE)
         run = self.run_tool(b"data\0.txt n 10 20")
