@@ -53,6 +53,8 @@ static std::FILE* open_data_file(const RunSettings& settings)
         std::fclose(data);
         return nullptr;
     }
+    if (data != nullptr)
+        std::setvbuf(data, nullptr, _IONBF, 0);  // the reader reads in blocks of its own
     return data;
 }
 
