@@ -23,6 +23,7 @@ WINDOWS = False      # the program is a Windows executable
 UT_PROMPT = b"\nUT\x82\xc9\x95\xcf\x8a\xb7\x82\xb5\x82\xdc\x82\xb7\x82\xa9 (y/n) "
 PROMPTS = [b"\ndata file name = ", UT_PROMPT, b"\ny axis =", b"x axis ="]
 ALL_PROMPTS = b"".join(PROMPTS)
+OLDER_PLOT = b"\r\n\r\ndate=101 n=1\r\nan older plot (JST)\r\n"
 
 EXAMPLE = (b"STAR 201708252030 12.9 AB\n"
            b"STAR 201708252100 11.2 AB\n"
@@ -90,6 +91,16 @@ class Case(unittest.TestCase):
 
     def assertConsole(self, run, expected):
         self.assertEqual(run.console, console_bytes(expected))
+
+    def keep_older_plot(self):
+        """Puts an earlier plot file in place, for a run that must not touch it."""
+        self.put("lc.txt", OLDER_PLOT)
+
+    def assertFailed(self, run, console):
+        """Status 1, the console as given, and the earlier plot file unchanged."""
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, console)
+        self.assertEqual(run.file(), OLDER_PLOT)
 
     def assertPlots(self, run, echo, nights, ut=False):
         """Status 0 and both outputs as the echo lines and nights give them."""
@@ -195,7 +206,7 @@ class Nights(Case):
                          [night(831, 2, 13, 12, 26, 22, lines)])
 
     def test_no_records_give_an_empty_plot_file(self):
-        self.put("lc.txt", b"an older plot")
+        self.keep_older_plot()
         for data in (b"", b" \r\n\t\n", b"\x1aS 201708252100 12 A\n"):
             run = self.run_tool(b"data.txt n 10 20", data)
             self.assertEqual(run.status, 0)
@@ -273,21 +284,17 @@ class Reading(Case):
         self.assertEqual(run.status, 0)
         self.assertTrue(run.file().startswith(b"\r\n\r\ndate=825 n=4999\r\n"))
 
-        self.put("lc.txt", b"an older plot")
+        self.keep_older_plot()
         run = self.run_tool(b"data.txt n 10 20", record * 4999 + b"S")
-        self.assertEqual(run.status, 1)
-        self.assertConsole(run, ALL_PROMPTS + b"  21.50  12.000 \n" * 4999 +
-                           b"Too many records: at most 4999 can be read.\n")
-        self.assertEqual(run.file(), b"an older plot")
+        self.assertFailed(run, ALL_PROMPTS + b"  21.50  12.000 \n" * 4999 +
+                          b"Too many records: at most 4999 can be read.\n")
 
 
 class Dialogue(Case):
     def test_a_missing_data_file_leaves_the_plot_file_alone(self):
-        self.put("lc.txt", b"an older plot")
+        self.keep_older_plot()
         run = self.run_tool(b"nothing.txt n 10 20")
-        self.assertEqual(run.status, 1)
-        self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
-        self.assertEqual(run.file(), b"an older plot")
+        self.assertFailed(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
 
     def test_the_name_ends_at_the_first_blank(self):
         # "data .txt": the name is "data" and ".txt" answers the UT question.
@@ -295,13 +302,12 @@ class Dialogue(Case):
         self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)])
 
     def test_answers_that_end_early(self):
-        self.put("lc.txt", b"an older plot")
+        self.keep_older_plot()
         for answers, prompts in [(b"", 1), (b" \n", 1), (b"data.txt", 2),
                                  (b"data.txt y\n", 3), (b"data.txt y 10", 4)]:
-            run = self.run_tool(answers, EXAMPLE)
-            self.assertEqual(run.status, 1, answers)
-            self.assertConsole(run, b"".join(PROMPTS[:prompts]) + b"Missing answer.\n")
-            self.assertEqual(run.file(), b"an older plot")
+            with self.subTest(answers=answers):
+                run = self.run_tool(answers, EXAMPLE)
+                self.assertFailed(run, b"".join(PROMPTS[:prompts]) + b"Missing answer.\n")
 
     def test_data_file_names_up_to_4095_bytes(self):
         run = self.run_tool(b"d" * 4096 + b" n 10 20")
@@ -314,16 +320,14 @@ class Dialogue(Case):
     def test_axis_answers_are_checked_when_given(self):
         rows_message = b"y axis must be an integer from 2 to 79.\n"
         columns_message = b"x axis must be an integer from 4 to 79.\n"
-        self.put("lc.txt", b"an older plot")
+        self.keep_older_plot()
         for bad in (b"1", b"80", b"-0", b"-2", b"+", b"-", b"abc", b"10x", b"1e1", b"0x10",
                     b"99999999999999999999", b"\xef\xbc\x91\xef\xbc\x90", b"1" * 10000):
-            run = self.run_tool(b"data.txt n " + bad + b" 20", EXAMPLE)
-            self.assertEqual(run.status, 1, bad)
-            self.assertConsole(run, b"".join(PROMPTS[:3]) + rows_message)
-            run = self.run_tool(b"data.txt n 10 " + bad.replace(b"80", b"3"), EXAMPLE)
-            self.assertEqual(run.status, 1, bad)
-            self.assertConsole(run, ALL_PROMPTS + columns_message)
-            self.assertEqual(run.file(), b"an older plot")
+            with self.subTest(answer=bad[:20]):
+                run = self.run_tool(b"data.txt n " + bad + b" 20", EXAMPLE)
+                self.assertFailed(run, b"".join(PROMPTS[:3]) + rows_message)
+                run = self.run_tool(b"data.txt n 10 " + bad.replace(b"80", b"3"), EXAMPLE)
+                self.assertFailed(run, ALL_PROMPTS + columns_message)
 
     def test_axis_answers_may_carry_a_sign_and_leading_zeros(self):
         for rows, columns in ((b"+010", b"020"), (b"0010", b"+20")):
@@ -377,26 +381,21 @@ class Faults(Case):
         self.assertEqual(done.returncode, 1)
 
     def test_data_file_that_is_a_directory_or_unreadable(self):
-        self.put("lc.txt", b"an older plot")
+        self.keep_older_plot()
         os.mkdir(os.path.join(self.folder, "folder"))
         run = self.run_tool(b"folder n 10 20")
-        self.assertEqual(run.status, 1)
-        self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+        self.assertFailed(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
         self.put("locked.txt", EXAMPLE)
         os.chmod(os.path.join(self.folder, "locked.txt"), 0)
         os.chmod(self.folder, 0o777)
         run = self.run_tool(b"locked.txt n 10 20", user="65534")
-        self.assertEqual(run.status, 1)
-        self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
-        self.assertEqual(run.file(), b"an older plot")
+        self.assertFailed(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
 
     def test_a_data_file_that_fails_while_read(self):
         # Reading a process's memory at offset 0 fails with EIO.
-        self.put("lc.txt", b"an older plot")
+        self.keep_older_plot()
         run = self.run_tool(b"/proc/self/mem n 10 20")
-        self.assertEqual(run.status, 1)
-        self.assertConsole(run, ALL_PROMPTS + b"Cannot read input file.\n")
-        self.assertEqual(run.file(), b"an older plot")
+        self.assertFailed(run, ALL_PROMPTS + b"Cannot read input file.\n")
 
     def test_a_name_with_a_nul_byte_names_no_file(self):
         self.put("data", EXAMPLE)
