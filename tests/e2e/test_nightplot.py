@@ -483,7 +483,8 @@ def main():
     CONSOLE_CRLF = WINDOWS = args.windows
     result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=1).result
     failed = len(result.failures) + len(result.errors)
-    print("%d passed, %d failed" % (result.testsRun - failed, failed))
+    skipped = len(result.skipped)
+    print("%d passed, %d failed, %d skipped" % (result.testsRun - failed - skipped, failed, skipped))
     sys.exit(1 if failed or result.testsRun == 0 else 0)
 
 
