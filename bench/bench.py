@@ -86,7 +86,7 @@ def milliseconds(values):
 def report(title, tool_times, floor_times, tool_peak, empty_peak, floor_name):
     """Times against the floor; peak memory against the empty program."""
     ratio = statistics.median(tool_times) / statistics.median(floor_times)
-    print("%s" % title)
+    print(title)
     print("  nightplot     %s" % milliseconds(tool_times))
     print("  %-13s %s" % (floor_name, milliseconds(floor_times)))
     if tool_peak is None or empty_peak is None:

@@ -6,30 +6,30 @@
 #include <cstring>
 #include <initializer_list>
 
+// Exchanges lanes between two words: the upper lanes of `low` (under `mask`,
+// `shift` bits wide) trade places with the lower lanes of `high`.
+static void exchange_lanes(std::uint64_t& low, std::uint64_t& high, int shift, std::uint64_t mask)
+{
+    std::uint64_t a = low, b = high;
+    low = (a & mask) | ((b & mask) << shift);
+    high = ((a >> shift) & mask) | (b & ~mask);
+}
+
 // Transposes the 8 x 8 block of bytes at `from` (eight columns of eight rows,
 // `grid_size` apart) into eight rows of eight columns at `to`: each column is
-// loaded as one 64-bit word and three rounds of masked swaps exchange halves,
+// loaded as one 64-bit word and three rounds of lane exchanges swap halves,
 // quarters and single bytes between the words.
 static void transpose_block(const char* from, char* to)
 {
     std::uint64_t word[8];
     for (int i = 0; i < 8; ++i)
         std::memcpy(&word[i], from + i * grid_size, 8);
-    for (int i = 0; i < 4; ++i) {
-        std::uint64_t a = word[i], b = word[i + 4];
-        word[i] = (a & 0x00000000FFFFFFFFull) | ((b & 0x00000000FFFFFFFFull) << 32);
-        word[i + 4] = (a >> 32) | (b & 0xFFFFFFFF00000000ull);
-    }
-    for (int i : {0, 1, 4, 5}) {
-        std::uint64_t a = word[i], b = word[i + 2];
-        word[i] = (a & 0x0000FFFF0000FFFFull) | ((b & 0x0000FFFF0000FFFFull) << 16);
-        word[i + 2] = ((a >> 16) & 0x0000FFFF0000FFFFull) | (b & 0xFFFF0000FFFF0000ull);
-    }
-    for (int i : {0, 2, 4, 6}) {
-        std::uint64_t a = word[i], b = word[i + 1];
-        word[i] = (a & 0x00FF00FF00FF00FFull) | ((b & 0x00FF00FF00FF00FFull) << 8);
-        word[i + 1] = ((a >> 8) & 0x00FF00FF00FF00FFull) | (b & 0xFF00FF00FF00FF00ull);
-    }
+    for (int i : {0, 1, 2, 3})
+        exchange_lanes(word[i], word[i + 4], 32, 0x00000000FFFFFFFFull);
+    for (int i : {0, 1, 4, 5})
+        exchange_lanes(word[i], word[i + 2], 16, 0x0000FFFF0000FFFFull);
+    for (int i : {0, 2, 4, 6})
+        exchange_lanes(word[i], word[i + 1], 8, 0x00FF00FF00FF00FFull);
     for (int i = 0; i < 8; ++i)
         std::memcpy(to + i * grid_size, &word[i], 8);
 }
