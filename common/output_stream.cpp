@@ -22,6 +22,10 @@ static void write_buffer(OutputStream& out)
 
 char* output_reserve(OutputStream& out, std::size_t count)
 {
+    if (count > out.size) {
+        out.failed = true;
+        return nullptr;
+    }
     if (out.size - out.length < count)
         write_buffer(out);
     return out.bytes + out.length;

@@ -1,10 +1,17 @@
-// Buffered output to a C stream.
+// Buffered output to a C stream, the way every byte of the console and of
+// the plot file leaves the program.
 //
-// Every byte the program writes to the console or to the plot file passes
-// through an OutputStream: pieces are gathered in a buffer that the owner
-// provides and handed to the stream in large writes.  A write that fails sets
-// `failed`, and the stream is not written to again; output_flush() reports
-// the outcome, so callers need not test every piece.
+// The program keeps its own output layer rather than printf for three
+// reasons: numbers are formatted with std::to_chars, correctly rounded on
+// their exact binary value whatever the C runtime's printf does (Windows'
+// rounds differently); pieces are gathered in a buffer the owner provides
+// and handed on in large writes; and a failed write is remembered, so that
+// callers need not test every piece.
+//
+// A caller keeps to this: the stream is unbuffered (setvbuf _IONBF), since
+// this buffer is the only one; the buffer outlives the OutputStream; an
+// output_reserve() of more than the buffer's size fails the stream and
+// yields null; output_flush() comes before the stream is closed.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +22,7 @@ struct OutputStream {
     char* bytes;        // the buffer, owned by the caller
     std::size_t size;   // its size
     std::size_t length; // bytes gathered so far
-    bool failed;
+    bool failed;        // a write failed: nothing more is written
 };
 
 void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_t size);
@@ -26,8 +33,9 @@ void output_int(OutputStream& out, long long value);
 // "%W.Pf" of a number: correctly rounded on its exact binary value, ties to
 // even, right-aligned in at least `width` characters.
 void output_fixed(OutputStream& out, double value, int width, int precision);
-// Contiguous room for `count` bytes (at most the buffer's size), to be
-// filled by the caller and kept with output_commit().
+// Contiguous room for `count` bytes, to be filled by the caller and kept
+// with output_commit() of at most `count`; null, and the stream failed, when
+// `count` exceeds the buffer.
 char* output_reserve(OutputStream& out, std::size_t count);
 void output_commit(OutputStream& out, std::size_t count);
 // Hands the buffered bytes to the stream and flushes it; false if any write

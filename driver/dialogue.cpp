@@ -61,45 +61,49 @@ static bool parse_axis_answer(const char* token, std::size_t length, int low, in
     return value >= low && value <= high;
 }
 
-static bool fail(OutputStream& console, const char* message)
-{
-    output_text(console, message);
-    return false;
-}
+static const char missing_answer[] = "Missing answer.\n";
+static const char rows_complaint[] = "y axis must be an integer from 2 to 79.\n";
+static const char columns_complaint[] = "x axis must be an integer from 4 to 79.\n";
+static_assert(min_rows == 2 && max_rows == 79 && min_columns == 4 && max_columns == 79,
+              "the complaints name the ranges");
 
-// Asks for one axis answer.  A token longer than the buffer is refused: its
-// tail was not kept.
-static bool ask_axis(std::FILE* answers, OutputStream& console, const char* prompt, int low,
-                     int high, const char* complaint, int& value)
+// An axis answer is kept up to 4095 bytes; a longer one is refused, since
+// its tail was not kept.
+constexpr std::size_t axis_answer_size = 4096;
+
+// Asks for one axis answer: null when it was read and accepted.
+static const char* ask_axis(std::FILE* answers, OutputStream& console, const char* prompt,
+                            int low, int high, const char* complaint, int& value)
 {
-    char token[data_file_name_size];
+    char token[axis_answer_size];
     std::size_t length = 0;
     output_text(console, prompt);
     if (!read_answer(answers, console, token, sizeof token, length))
-        return fail(console, "Missing answer.\n");
+        return missing_answer;
     if (length >= sizeof token || !parse_axis_answer(token, length, low, high, value))
-        return fail(console, complaint);
-    return true;
+        return complaint;
+    return nullptr;
 }
 
-bool ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings)
+const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings)
 {
     std::size_t length = 0;
     output_text(console, "\ndata file name = ");
     if (!read_answer(answers, console, settings.data_file_name, data_file_name_size, length))
-        return fail(console, "Missing answer.\n");
+        return missing_answer;
     if (length >= data_file_name_size)
-        return fail(console, "data file name is too long.\n");
+        return "data file name is too long.\n";
     settings.data_file_name_length = length;
 
     char first[2];
     output_text(console, console_uses_utf8(console.stream) ? ut_prompt_utf8 : ut_prompt_shift_jis);
     if (!read_answer(answers, console, first, sizeof first, length))
-        return fail(console, "Missing answer.\n");
+        return missing_answer;
     settings.universal_time = first[0] == 'y';
 
-    return ask_axis(answers, console, "\ny axis =", min_rows, max_rows,
-                    "y axis must be an integer from 2 to 79.\n", settings.rows) &&
-           ask_axis(answers, console, "x axis =", min_columns, max_columns,
-                    "x axis must be an integer from 4 to 79.\n", settings.columns);
+    if (const char* failure = ask_axis(answers, console, "\ny axis =", min_rows, max_rows,
+                                       rows_complaint, settings.rows))
+        return failure;
+    return ask_axis(answers, console, "x axis =", min_columns, max_columns,
+                    columns_complaint, settings.columns);
 }

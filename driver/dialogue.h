@@ -3,15 +3,15 @@
 // Answers are tokens separated by white space (blank, tab, CR, LF, VT, FF),
 // each prompt shown before its answer is read.  The data file name is kept
 // whole; of the UT answer only the first byte counts (y means yes); the two
-// axis answers are decimal integers with an optional sign, rows from 2 to 79
-// and columns from 4 to 79.  A bad or missing answer ends the dialogue at
-// once with its message on the console.
+// axis answers are decimal integers with an optional sign, rows from
+// min_rows to max_rows and columns from min_columns to max_columns.
 #pragma once
 
 #include <cstdio>
 
 #include "common/output_stream.h"
-#include "driver/run_settings.h"
+#include "common/run_settings.h"
 
-// True when all four answers were read and accepted.
-bool ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings);
+// Null when all four answers were read and accepted; otherwise the message
+// for the first that was missing or refused, and the dialogue goes no further.
+const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings);

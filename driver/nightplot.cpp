@@ -4,21 +4,28 @@
 
 #include "common/output_stream.h"
 #include "common/platform.h"
+#include "common/run_settings.h"
 #include "driver/dialogue.h"
-#include "driver/run_settings.h"
 #include "input/observation_table.h"
-#include "plot/night_range.h"
+#include "plot/night_loop.h"
 #include "plot/plot_grid.h"
 #include "plot/render.h"
 
 static const char plot_file_name[] = "lc.txt";
 
+static const char cannot_open_input[] = "Cannot open input file. 0\n";
+static const char cannot_read_input[] = "Cannot read input file.\n";
+static const char over_record_limit[] = "Too many records: at most 4999 can be read.\n";
+static const char cannot_open_output[] = "Cannot open output file lc.txt.\n";
+static const char close_error[] = "file close error. -1\n";
+static_assert(observation_max_records == 4999, "the message names the limit");
+
 // Output buffers: the console's small, since writing to it costs little per
 // call; the plot file's large, since each write to a file on disk has a
-// cost of its own.  Each holds at least one whole plot block.
+// cost of its own.  Each takes a whole plot block at once.
 constexpr std::size_t console_buffer_size = 1 << 14;
 constexpr std::size_t plot_buffer_size = 1 << 16;
-static_assert(console_buffer_size >= grid_size * (grid_size + 8) + grid_size);
+static_assert(console_buffer_size >= plot_block_room && plot_buffer_size >= plot_block_room);
 
 // Everything a run works with, allocated once.
 struct RunState {
@@ -34,7 +41,7 @@ struct RunState {
 
 static RunState state;
 
-// Writes the failure message and ends the run with status 1.
+// Ends the run with status 1 and its message last on the console.
 static int fail(OutputStream& console, const char* message)
 {
     output_text(console, message);
@@ -62,9 +69,9 @@ static const char* read_failure(ReadStatus status)
 {
     switch (status) {
     case ReadStatus::too_many_records:
-        return "Too many records: at most 4999 can be read.\n";
+        return over_record_limit;
     case ReadStatus::read_error:
-        return "Cannot read input file.\n";
+        return cannot_read_input;
     case ReadStatus::complete:
         break;
     }
@@ -73,45 +80,43 @@ static const char* read_failure(ReadStatus status)
 
 int run_nightplot(std::FILE* answers, std::FILE* console_stream)
 {
-    RunState& run = state;
-    OutputStream& console = run.console;
-    output_start(console, console_stream, run.console_buffer, sizeof run.console_buffer);
+    OutputStream& console = state.console;
+    output_start(console, console_stream, state.console_buffer, sizeof state.console_buffer);
 
     // 1-4. The four questions.
-    if (!ask_settings(answers, console, run.settings)) {
-        output_flush(console);
-        return 1;
-    }
+    if (const char* failure = ask_settings(answers, console, state.settings))
+        return fail(console, failure);
 
     // 5. The data file.
-    std::FILE* data = open_data_file(run.settings);
+    std::FILE* data = open_data_file(state.settings);
     if (data == nullptr)
-        return fail(console, "Cannot open input file. 0\n");
+        return fail(console, cannot_open_input);
 
     // 6. Every record into the table, echoed.
-    ReadResult read = read_observations(data, run.table, console);
-    if (const char* message = read_failure(read.status)) {
+    ReadResult read = read_observations(data, state.table, console);
+    if (const char* failure = read_failure(read.status)) {
         std::fclose(data);
-        return fail(console, message);
+        return fail(console, failure);
     }
 
     // 7. The data file is closed before the plot file is created.
     if (std::fclose(data) != 0)
-        return fail(console, "file close error. -1\n");
+        return fail(console, close_error);
 
     // 8. The plot file, replacing an earlier one.
     std::FILE* plot = std::fopen(plot_file_name, "wb");
     if (plot == nullptr)
-        return fail(console, "Cannot open output file lc.txt.\n");
+        return fail(console, cannot_open_output);
     std::setvbuf(plot, nullptr, _IONBF, 0);  // the OutputStream is the buffer
-    output_start(run.plot_file, plot, run.plot_buffer, sizeof run.plot_buffer);
+    output_start(state.plot_file, plot, state.plot_buffer, sizeof state.plot_buffer);
 
     // 9. One plot per night.
-    plot_nights(run.table, read.count, run.settings, run.grid, run.rows, console, run.plot_file);
+    plot_nights(state.table, read.count, state.settings, state.grid, state.rows, console,
+                state.plot_file);
 
     // 10. A write that failed on the way shows here, as a failed close.
-    bool written = output_flush(run.plot_file);
+    bool written = output_flush(state.plot_file);
     if (std::fclose(plot) != 0 || !written)
-        return fail(console, "file close error. -1\n");
+        return fail(console, close_error);
     return output_flush(console) ? 0 : 1;
 }

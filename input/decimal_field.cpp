@@ -10,12 +10,15 @@ float parse_decimal_field(const char* text)
 
     for (int position = 0; position < field_bytes_examined; ++position) {
         unsigned char byte = static_cast<unsigned char>(text[position]);
-        if (byte == 0 || byte >= 0x41)
+        // NUL ends the text; 'A' and every byte above it (all letters, all
+        // bytes 0x80-0xFF) end the number.
+        if (byte == 0 || byte >= 'A')
             break;
         if (byte == '.') {
             after_point = true;
             continue;
         }
+        // Every other byte counts as a digit worth its code minus '0'.
         int digit = byte - '0';
         if (!after_point) {
             // The product is rounded to single precision before the digit is added.

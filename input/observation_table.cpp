@@ -5,6 +5,16 @@
 #include "input/decimal_field.h"
 #include "input/time_stamp.h"
 
+// The text rules of a data file, applied here so that they are the same on
+// every platform: every CR byte is dropped wherever it stands (a CR alone
+// separates nothing), the first Ctrl-Z ends the input, also inside a token,
+// and tokens are separated by blank, tab, LF, VT and FF.  Line breaks are
+// white space like any other, so a record is simply the next four tokens.
+//
+// Each token lands in a 32-byte field buffer (31 bytes and a NUL; the rest of
+// a longer token is skipped).  The buffers live for the whole read: a short
+// last record leaves the later buffers holding the previous record's text,
+// and a short token overwrites only its own bytes and NUL.
 constexpr int record_tokens = 4;
 constexpr std::size_t field_size = 32;  // 31 bytes and the terminating NUL
 

@@ -1,20 +1,11 @@
 // The observation table and the reader that fills it from a data file.
 //
-// A data file is a sequence of records of four tokens: a name (unused), a
-// time stamp, a value and a remark (unused).  The file is read as bytes with
-// text rules applied here, the same on every platform: every CR byte is
-// dropped wherever it stands, the first Ctrl-Z (0x1A) ends the input, and
-// tokens are separated by blank, tab, LF, VT and FF.  Line breaks are white
-// space like any other, so records are simply four tokens at a time.
-//
-// Each token lands in a 32-byte field buffer (31 bytes and a NUL; the rest of
-// a longer token is skipped).  The buffers live for the whole read: a short
-// record leaves the later buffers holding the previous record's text, and a
-// short token overwrites only its own bytes and NUL.
-//
-// For every record the reader stores night key, hour of night and value in
-// the next entry, echoes "  %5.2f %7.3f \n" with hour and value, and after the
-// last record sets the night key of the following entry to 0 (end marker).
+// A data file is a sequence of records of four white-space-separated tokens:
+// a name (unused), a time stamp, a value and a remark (unused).  CR bytes are
+// dropped and a Ctrl-Z ends the input, the same on every platform.  Each
+// record is decoded into the next entry of the table and echoed as
+// "  %5.2f %7.3f \n" (hour of night, value); after the last record the
+// entry that follows gets night key 0, the end marker.
 #pragma once
 
 #include <cstdio>

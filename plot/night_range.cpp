@@ -24,6 +24,8 @@ int find_night(const ObservationTable& table, int first, int count)
 
 NightRange compute_night_range(const ObservationTable& table, int first, int last)
 {
+    // The extremes start at -99 (maxima) and 99 (minima): a night whose
+    // values all exceed 99 keeps 99 as its minimum.
     NightRange night{first, last, -99.0f, 99.0f, -99.0f, 99.0f, 0, 0, 0, 0};
     for (int index = first; index <= last; ++index) {
         float hour = table.hour[index];
@@ -44,33 +46,4 @@ NightRange compute_night_range(const ObservationTable& table, int first, int las
     night.value_top = truncate_saturated(static_cast<double>(night.value_max) + 1.0);
     night.value_bottom = truncate_saturated(night.value_min);
     return night;
-}
-
-static void write_range_line(OutputStream& console, const NightRange& night)
-{
-    output_text(console, "\nY max=");
-    output_int(console, night.value_top);
-    output_text(console, " min=");
-    output_int(console, night.value_bottom);
-    output_text(console, " / X max=");
-    output_int(console, night.hour_top);
-    output_text(console, " min=");
-    output_int(console, night.hour_bottom);
-    output_text(console, "\n\n");
-}
-
-void plot_nights(const ObservationTable& table, int count, const RunSettings& settings,
-                 PlotGrid& grid, PlotRows& rows, OutputStream& console, OutputStream& plot_file)
-{
-    for (int first = 0; first < count;) {
-        int last = find_night(table, first, count);
-        NightRange night = compute_night_range(table, first, last);
-        write_range_line(console, night);
-        draw_night_plot(grid, settings, table, night);
-        int key = truncate_saturated(table.night_key[first]);
-        turn_plot_grid(grid, settings, rows);
-        render_plot_to_console(console, rows, settings, key);
-        render_plot_to_file(plot_file, rows, settings, key, last - first + 1);
-        first = last + 1;
-    }
 }

@@ -2,29 +2,30 @@
 
 #include <cstring>
 
-#include "plot/night_range.h"
-
 constexpr int last_cell = grid_size - 1;
+constexpr int ut_offset_hours = 9;  // Japan Standard Time is UT + 9 hours
 
 char tens_digit_char(std::int64_t v)
 {
-    return static_cast<char>(static_cast<unsigned char>(48 + v / 10));
+    return static_cast<char>(static_cast<unsigned char>('0' + v / 10));
 }
 
 char units_digit_char(std::int64_t v)
 {
-    return static_cast<char>(static_cast<unsigned char>(48 + v % 10));
+    return static_cast<char>(static_cast<unsigned char>('0' + v % 10));
 }
 
 static void put_cell(PlotGrid& grid, std::int64_t column, std::int64_t row, char mark)
 {
     if (column >= 0 && column <= last_cell && row >= 0 && row <= last_cell)
-        grid.cells[column * grid_size + row] = mark;
+        grid.cells[cell_index(static_cast<std::size_t>(column), static_cast<std::size_t>(row))] =
+            mark;
 }
 
 // The labels k = 0..span sit at offset + k * scale.  Only those that can
 // still be seen are drawn: with a scale of 0 all of them share one place,
 // where the last one stays; otherwise those beyond the grid are left out.
+// So a night costs the same however wide its spans are.
 struct LabelRun {
     std::int64_t first;
     std::int64_t last;
@@ -38,12 +39,15 @@ static LabelRun visible_labels(std::int64_t span, std::int64_t scale, std::int64
     return LabelRun{0, span < reach ? span : reach};
 }
 
-// A span of 0 would leave the scale undefined; it is taken as 1.
+// Text cells per unit of an axis: the room left beside the labels divided by
+// the span, truncating.  A span of 0 would leave the scale undefined; it is
+// taken as 1.
 static std::int64_t axis_scale(int cells, std::int64_t span)
 {
     return cells / (span == 0 ? 1 : span);
 }
 
+// "|" in column 3 from row 2 up; "-" along row 1 from column 4 on.
 static void draw_axes(PlotGrid& grid, const RunSettings& settings)
 {
     for (int row = 2; row <= settings.rows; ++row)
@@ -52,6 +56,9 @@ static void draw_axes(PlotGrid& grid, const RunSettings& settings)
         put_cell(grid, column, 1, '-');
 }
 
+// Value v = top..bottom on row (top - v) * row scale + 2: the largest value
+// lies lowest.  Its two label characters go in columns 0-1 and a "+" tick on
+// the axis.  With a row scale of 4 or more, a "+" half way to the next label.
 static void draw_value_labels(PlotGrid& grid, const NightRange& night, std::int64_t row_scale)
 {
     std::int64_t span = static_cast<std::int64_t>(night.value_top) - night.value_bottom;
@@ -72,6 +79,9 @@ static void draw_value_labels(PlotGrid& grid, const NightRange& night, std::int6
         put_cell(grid, 3, k * row_scale + half + 2, '+');
 }
 
+// Hour h = bottom..top at column c = (h - bottom) * column scale + 3: its
+// two label characters in c and c + 1 of row 0, shown as h - 9 in UT, and a
+// "+" tick on the axis above the second of them.
 static void draw_hour_labels(PlotGrid& grid, const RunSettings& settings, const NightRange& night,
                              std::int64_t column_scale)
 {
@@ -79,7 +89,7 @@ static void draw_hour_labels(PlotGrid& grid, const RunSettings& settings, const 
     LabelRun labels = visible_labels(span, column_scale, 3);
     for (std::int64_t k = labels.first; k <= labels.last; ++k) {
         std::int64_t hour = night.hour_bottom + k;
-        std::int64_t shown = settings.universal_time ? hour - 9 : hour;
+        std::int64_t shown = settings.universal_time ? hour - ut_offset_hours : hour;
         std::int64_t column = k * column_scale + 3;
         put_cell(grid, column + 1, 1, '+');
         put_cell(grid, column, 0, tens_digit_char(shown));
@@ -96,6 +106,9 @@ static int point_cell(double position)
     return static_cast<int>(position);
 }
 
+// One "*" per record, in table order, rounded to the nearest cell: a record
+// on a labelled hour and value lands on that hour's tick column and that
+// value's label row.  Computed in double.
 static void draw_points(PlotGrid& grid, const ObservationTable& table, const NightRange& night,
                         std::int64_t row_scale, std::int64_t column_scale)
 {
@@ -105,10 +118,11 @@ static void draw_points(PlotGrid& grid, const ObservationTable& table, const Nig
         int column = point_cell((hour - night.hour_bottom) * static_cast<double>(column_scale) + 4.5);
         int row = point_cell((night.value_top - value) * static_cast<double>(row_scale) + 2.5);
         if (column >= 0 && row >= 0)
-            grid.cells[column * grid_size + row] = '*';
+            put_cell(grid, column, row, '*');
     }
 }
 
+// Each step draws over the earlier ones.
 void draw_night_plot(PlotGrid& grid, const RunSettings& settings, const ObservationTable& table,
                      const NightRange& night)
 {

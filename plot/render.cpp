@@ -1,10 +1,20 @@
 #include "plot/render.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+
+static const char console_line_end[] = "\n";
+static const char file_line_end[] = "\r\n";
+static const char file_last_line_end_jst[] = " (JST)\r\n";
+static const char file_last_line_end_ut[] = " (UT)\r\n";
+static_assert(sizeof file_last_line_end_jst - 1 == longest_line_end);
+
+// The block transpose loads a column of eight cells as one word, first cell
+// in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "the grid transpose needs little-endian");
+static_assert(grid_size % 8 == 0, "the grid is transposed in whole 8 x 8 blocks");
 
 // Exchanges lanes between two words: the upper lanes of `low` (under `mask`,
 // `shift` bits wide) trade places with the lower lanes of `high`.
@@ -34,56 +44,48 @@ static void transpose_block(const char* from, char* to)
         std::memcpy(to + i * grid_size, &word[i], 8);
 }
 
-static_assert(grid_size % 8 == 0, "the grid is turned in whole 8 x 8 blocks");
-
 // Rows 0..settings.rows of columns 0..settings.columns, in whole blocks.  The
 // column-major grid is read in its own order, a block at a time, rather than
 // across its columns one cell at a time.
-void turn_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotRows& rows)
+void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotRows& rows)
 {
     for (int column = 0; column <= settings.columns; column += 8)
-        for (int row = 0; row <= settings.rows; row += 8) {
-            const char* from = grid.cells + column * grid_size + row;
-            char* to = rows.text + row * grid_size + column;
-            if constexpr (std::endian::native == std::endian::little) {
-                transpose_block(from, to);
-            } else {
-                for (int i = 0; i < 8; ++i)
-                    for (int j = 0; j < 8; ++j)
-                        to[j * grid_size + i] = from[i * grid_size + j];
-            }
-        }
+        for (int row = 0; row <= settings.rows; row += 8)
+            transpose_block(grid.cells + cell_index(static_cast<std::size_t>(column),
+                                                    static_cast<std::size_t>(row)),
+                            rows.text + row * grid_size + column);
 }
 
-// Writes the lines of rows settings.rows..0, each ended by `line_break` but
+// Writes the lines of rows settings.rows..0, each ended by `line_end` but
 // the last, which is ended by `last_line_end`.  Every row is copied whole, a
-// fixed 80 bytes; what runs past a line's width is overwritten by its break
+// fixed 80 bytes; what runs past a line's width is overwritten by its end
 // and the next line, and past the last line it falls in unused room.
 static void write_lines(OutputStream& out, const PlotRows& rows, const RunSettings& settings,
-                        const char* line_break, const char* last_line_end)
+                        const char* line_end, const char* last_line_end)
 {
     std::size_t width = static_cast<std::size_t>(settings.columns) + 1;
-    std::size_t break_length = std::strlen(line_break);
-    std::size_t end_length = std::strlen(last_line_end);
-    std::size_t stride = width + break_length;
+    std::size_t end_length = std::strlen(line_end);
+    std::size_t last_end_length = std::strlen(last_line_end);
+    std::size_t stride = width + end_length;
     std::size_t lines = static_cast<std::size_t>(settings.rows) + 1;
-    std::size_t size = stride * (lines - 1) + width + end_length;
+    std::size_t size = stride * (lines - 1) + width + last_end_length;
     char* text = output_reserve(out, size + grid_size);
+    if (text == nullptr)
+        return;
     for (std::size_t line = 0; line < lines; ++line) {
         char* place = text + line * stride;
         std::memcpy(place, rows.text + (lines - 1 - line) * grid_size, grid_size);
         if (line + 1 < lines)
-            for (std::size_t k = 0; k < break_length; ++k)
-                place[width + k] = line_break[k];
+            std::memcpy(place + width, line_end, end_length);
     }
-    std::memcpy(text + size - end_length, last_line_end, end_length);
+    std::memcpy(text + size - last_end_length, last_line_end, last_end_length);
     output_commit(out, size);
 }
 
 void render_plot_to_console(OutputStream& console, const PlotRows& rows,
                             const RunSettings& settings, int night_key)
 {
-    write_lines(console, rows, settings, "\n", "\n");
+    write_lines(console, rows, settings, console_line_end, console_line_end);
     output_int(console, night_key);
     output_text(console, " ");
 }
@@ -95,7 +97,7 @@ void render_plot_to_file(OutputStream& plot_file, const PlotRows& rows,
     output_int(plot_file, night_key);
     output_text(plot_file, " n=");
     output_int(plot_file, records);
-    output_text(plot_file, "\r\n");
-    write_lines(plot_file, rows, settings, "\r\n",
-                settings.universal_time ? " (UT)\r\n" : " (JST)\r\n");
+    output_text(plot_file, file_line_end);
+    write_lines(plot_file, rows, settings, file_line_end,
+                settings.universal_time ? file_last_line_end_ut : file_last_line_end_jst);
 }

@@ -7,12 +7,14 @@
 // " (UT)" or " (JST)".  Plot file lines always end with CR LF; console lines
 // end with "\n", which the console turns into the platform's line break.
 //
-// The grid is turned into rows once per night (turn_plot_grid), and both
-// blocks are copied from those rows.
+// The grid is transposed into rows once per night (transpose_plot_grid), and
+// both blocks are copied from those rows.
 #pragma once
 
+#include <cstddef>
+
 #include "common/output_stream.h"
-#include "driver/run_settings.h"
+#include "common/run_settings.h"
 #include "plot/plot_grid.h"
 
 // The grid's cells row by row: cell (column, row) is text[row * grid_size + column].
@@ -20,7 +22,16 @@ struct PlotRows {
     char text[grid_size * grid_size];
 };
 
-void turn_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotRows& rows);
+// The longest end of a plot line: " (JST)" and CR LF.
+constexpr std::size_t longest_line_end = 8;
+
+// The most a plot's lines take of an OutputStream's buffer at once: every
+// line with its end, and one grid row more, since rows are copied whole.
+// A stream that receives plots needs a buffer at least this large.
+constexpr std::size_t plot_block_room =
+    (max_rows + 1) * (max_columns + 1 + longest_line_end) + grid_size;
+
+void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotRows& rows);
 
 void render_plot_to_console(OutputStream& console, const PlotRows& rows,
                             const RunSettings& settings, int night_key);

@@ -40,7 +40,7 @@ TEST(Render, EveryShapeOfPlotReadsTheGridRowByRow)
                 settings.rows = top_row;
                 settings.columns = columns;
                 settings.universal_time = universal_time;
-                turn_plot_grid(grid, settings, rows);
+                transpose_plot_grid(grid, settings, rows);
                 output_start(out, nullptr, buffer, sizeof buffer);  // one block: never written out
                 render_plot_to_console(out, rows, settings, 825);
                 ASSERT_EQ(rendered(), lines_of(settings, "\n", "\n") + "825 ")

@@ -1,4 +1,5 @@
-// The operator's four answers, which every phase of a run reads.
+// The operator's four answers, which every phase of a run reads, and the
+// ranges the dialogue accepts for them.
 #pragma once
 
 #include <cstddef>
