@@ -24,6 +24,24 @@ bool stream_is_directory(std::FILE* stream)
     return (status.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
+bool stream_is_file_at(std::FILE* stream, const char* path)
+{
+    HANDLE opened = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    // Opened for no access at all: only to ask who the file is, and never
+    // kept from other programs.
+    HANDLE named = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    bool same = opened != INVALID_HANDLE_VALUE && GetFileInformationByHandle(opened, &a) &&
+                GetFileInformationByHandle(named, &b) &&
+                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
 #else
 
 #include <clocale>
@@ -60,6 +78,13 @@ bool stream_is_directory(std::FILE* stream)
     if (fstat(fileno(stream), &status) != 0)
         return false;
     return S_ISDIR(status.st_mode);
+}
+
+bool stream_is_file_at(std::FILE* stream, const char* path)
+{
+    struct stat opened, named;
+    return fstat(fileno(stream), &opened) == 0 && stat(path, &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 #endif

@@ -16,3 +16,9 @@ bool console_uses_utf8(std::FILE* console);
 // True when the opened stream is a directory rather than a file (POSIX lets
 // fopen() open a directory for reading; Windows refuses it).
 bool stream_is_directory(std::FILE* stream);
+
+// True when the opened stream and the file at `path` are one and the same
+// file, however each was named (another spelling of the path, a hard or a
+// symbolic link): same device and inode, or on Windows the same volume and
+// file index.  False when `path` does not exist.
+bool stream_is_file_at(std::FILE* stream, const char* path);

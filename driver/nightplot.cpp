@@ -16,7 +16,8 @@ static const char plot_file_name[] = "lc.txt";
 static const char cannot_open_input[] = "Cannot open input file. 0\n";
 static const char cannot_read_input[] = "Cannot read input file.\n";
 static const char over_record_limit[] = "Too many records: at most 4999 can be read.\n";
-static const char cannot_open_output[] = "Cannot open output file lc.txt.\n";
+static const char cannot_open_output[] = "Cannot open output file ";
+static const char data_is_plot_file[] = "data file is the plot file ";
 static const char close_error[] = "file close error. -1\n";
 static_assert(observation_max_records == 4999, "the message names the limit");
 
@@ -47,6 +48,15 @@ static int fail(OutputStream& console, const char* message)
     output_text(console, message);
     output_flush(console);
     return 1;
+}
+
+// Ends the run with status 1 and a message that names a file: the text,
+// the name and a full stop.
+static int fail_naming(OutputStream& console, const char* message, const char* name)
+{
+    output_text(console, message);
+    output_text(console, name);
+    return fail(console, ".\n");
 }
 
 // The data file, or null when it cannot be opened as a file.  A name with a
@@ -91,6 +101,11 @@ int run_nightplot(std::FILE* answers, std::FILE* console_stream)
     std::FILE* data = open_data_file(state.settings);
     if (data == nullptr)
         return fail(console, cannot_open_input);
+    // Plotting into the file being read would destroy the data.
+    if (stream_is_file_at(data, plot_file_name)) {
+        std::fclose(data);
+        return fail_naming(console, data_is_plot_file, plot_file_name);
+    }
 
     // 6. Every record into the table, echoed.
     ReadResult read = read_observations(data, state.table, console);
@@ -106,7 +121,7 @@ int run_nightplot(std::FILE* answers, std::FILE* console_stream)
     // 8. The plot file, replacing an earlier one.
     std::FILE* plot = std::fopen(plot_file_name, "wb");
     if (plot == nullptr)
-        return fail(console, cannot_open_output);
+        return fail_naming(console, cannot_open_output, plot_file_name);
     std::setvbuf(plot, nullptr, _IONBF, 0);  // the OutputStream is the buffer
     output_start(state.plot_file, plot, state.plot_buffer, sizeof state.plot_buffer);
 

@@ -44,6 +44,15 @@ EXAMPLE_LINES = [
 ]
 
 
+def remove_folder(folder):
+    """Removes a test's folder, also one whose write permission a test took away."""
+    os.chmod(folder, 0o755)
+    for root, dirs, _ in os.walk(folder):
+        for d in dirs:
+            os.chmod(os.path.join(root, d), 0o755)
+    shutil.rmtree(folder)
+
+
 class Run:
     def __init__(self, status, console, folder):
         self.status = status
@@ -67,12 +76,9 @@ class Case(unittest.TestCase):
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="nightplot-")
-
-    def tearDown(self):
-        for root, dirs, _ in os.walk(self.folder):
-            for d in dirs:
-                os.chmod(os.path.join(root, d), 0o755)
-        shutil.rmtree(self.folder, ignore_errors=True)
+        # A cleanup runs after a failed or skipped test too, unlike tearDown
+        # after a setUp that skips.
+        self.addCleanup(remove_folder, self.folder)
 
     def put(self, name, data):
         with open(os.path.join(self.folder, name), "wb") as f:
@@ -164,6 +170,18 @@ class WorkedExample(Case):
         self.put("lc.txt", b"an older plot\r\n" * 100)
         run = self.run_tool(b"data.txt n 10 20", EXAMPLE)
         self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)])
+
+
+class ShippedExample(Case):
+    def test_console_and_plot_file_are_the_checked_in_ones(self):
+        examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+        def example(name):
+            with open(os.path.join(examples, name), "rb") as f:
+                return f.read()
+        run = self.run_tool(b"night.txt\nn\n16\n40\n", example("night.txt"), name="night.txt")
+        self.assertEqual(run.status, 0)
+        self.assertConsole(run, example("night.expected-console"))
+        self.assertEqual(run.file(), example("night.expected-lc.txt"))
 
 
 class Nights(Case):
@@ -288,6 +306,26 @@ class Reading(Case):
         run = self.run_tool(b"data.txt n 10 20", record * 4999 + b"S")
         self.assertFailed(run, ALL_PROMPTS + b"  21.50  12.000 \n" * 4999 +
                           b"Too many records: at most 4999 can be read.\n")
+
+
+class DataSafety(Case):
+    def test_the_plot_file_is_never_read_as_data(self):
+        # The plot file by its own name, another spelling, a hard link and a
+        # symbolic link: the run stops before any echo and the data stay.
+        self.put("lc.txt", EXAMPLE)
+        os.link(os.path.join(self.folder, "lc.txt"), os.path.join(self.folder, "hard.txt"))
+        os.symlink("lc.txt", os.path.join(self.folder, "soft.txt"))
+        for name in (b"lc.txt", b"./lc.txt", b"hard.txt", b"soft.txt"):
+            with self.subTest(name=name):
+                run = self.run_tool(name + b" n 10 20")
+                self.assertEqual(run.status, 1)
+                self.assertConsole(run, ALL_PROMPTS + b"data file is the plot file lc.txt.\n")
+                self.assertEqual(run.file(), EXAMPLE)
+
+    def test_a_copy_of_the_plot_file_is_data_like_any_other(self):
+        self.put("lc.txt", EXAMPLE)
+        run = self.run_tool(b"data.txt n 10 20", EXAMPLE)
+        self.assertPlots(run, EXAMPLE_ECHO, [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)])
 
 
 class Dialogue(Case):

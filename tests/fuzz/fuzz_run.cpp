@@ -5,12 +5,13 @@
 // data file that the harness writes, so that most inputs reach the reader,
 // the night loop, the raster and both renderers; with '!' the answers are
 // taken as they stand (after the '!'), which exercises the dialogue's checks.
-// The run works in a private folder made at start-up.
+// The run works in a private folder made at start-up and removed at exit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include <unistd.h>
@@ -18,12 +19,29 @@
 #include "driver/nightplot.h"
 
 static std::FILE* console;
+static std::string folder;
+
+// The private folder goes when the process ends; one whose process was
+// killed stays in the temporary folder (TMPDIR), which tests/run keeps
+// under build/.
+static void remove_folder()
+{
+    if (chdir("/") != 0)
+        return;
+    for (const char* name : {"data", "lc.txt"})
+        std::remove((folder + "/" + name).c_str());
+    rmdir(folder.c_str());
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/nightplot-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/nightplot-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0)
         std::abort();
+    folder = pattern;
+    std::atexit(remove_folder);
     console = std::fopen("/dev/null", "w");
     if (console == nullptr)
         std::abort();
