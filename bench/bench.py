@@ -23,7 +23,11 @@ import os
 import statistics
 import subprocess
 import tempfile
+import shutil
 import time
+
+DEFAULT_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build",
+                              "bench-work")
 
 
 def make_records(count, nights):
@@ -101,12 +105,22 @@ def main():
     parser.add_argument("--tool", required=True)
     parser.add_argument("--empty", required=True)
     parser.add_argument("--runs", type=int, default=15)
-    parser.add_argument("--folder", default=None, help="where inputs and lc.txt go (on disk)")
+    parser.add_argument("--folder", default=DEFAULT_FOLDER,
+                        help="where inputs and lc.txt go, on disk (default build/bench-work)")
     args = parser.parse_args()
     tool = os.path.abspath(args.tool)
     empty = os.path.abspath(args.empty)
 
+    os.makedirs(args.folder, exist_ok=True)
     base = tempfile.mkdtemp(prefix="nightplot-bench-", dir=args.folder)
+    try:
+        run_cases(tool, empty, base, args.runs)
+    finally:
+        shutil.rmtree(base)
+
+
+def run_cases(tool, empty, base, runs):
+    """Generates the inputs in `base`, times every case and prints the figures."""
     cases = {
         "worst": (make_records(4999, 2), 79, 79),
         "typical": (make_records(4999, 10), 40, 79),
@@ -140,10 +154,10 @@ def main():
         ("one", [tool], os.path.join(folders["one"], "answers"), os.devnull, folders["one"]),
         ("empty", [empty], os.devnull, os.devnull, folders["one"]),
     ]
-    times, peaks = measure(commands, args.runs)
+    times, peaks = measure(commands, runs)
 
     floor = [a + b for a, b in zip(times["cat console"], times["cat lc.txt"])]
-    print("%d runs of each command, in %s" % (args.runs, base))
+    print("%d runs of each command, in %s" % (runs, base))
     report("worst case: %d bytes to the console, %d bytes into lc.txt" %
            (console_bytes, plot_bytes), times["worst"], floor, peaks["worst"],
            peaks["empty"], "cat + cat")
