@@ -4,8 +4,66 @@
 
 #ifdef _WIN32
 
+#include <windows.h>  // before the other Windows headers, which build on it
+
+#include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include <shellapi.h>
+
+// The longest Windows command line is 32767 UTF-16 units; in UTF-8 each takes
+// at most three bytes, and it holds at most one argument per two units.
+constexpr int longest_command_line = 32768;
+static char argument_bytes[3 * longest_command_line];
+static char* arguments[longest_command_line / 2 + 1];
+
+char** command_line_arguments(int& argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return argv;
+    char* next = argument_bytes;
+    char* end = argument_bytes + sizeof argument_bytes;
+    int kept = 0;
+    for (; kept < count && kept < longest_command_line / 2; ++kept) {
+        int room = static_cast<int>(end - next);
+        int size = WideCharToMultiByte(CP_UTF8, 0, wide[kept], -1, next, room, nullptr, nullptr);
+        if (size == 0)
+            break;
+        arguments[kept] = next;
+        next += size;
+    }
+    arguments[kept] = nullptr;
+    LocalFree(wide);
+    argc = kept;
+    return arguments;
+}
+
+// `name` in UTF-16 for the wide Windows calls: from UTF-8, or from the ANSI
+// code page for names typed at a prompt.  False for a name that is not
+// valid in its encoding or too long for a path.
+static bool wide_name(const char* name, NameEncoding encoding, wchar_t* wide, int size)
+{
+    UINT code_page = encoding == NameEncoding::utf8 ? CP_UTF8 : CP_ACP;
+    return MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name, -1, wide, size) != 0;
+}
+
+constexpr int longest_path = 32768;
+static wchar_t wide_path[longest_path];
+
+std::FILE* open_file(const char* name, NameEncoding encoding, bool for_writing)
+{
+    if (encoding == NameEncoding::system)
+        return std::fopen(name, for_writing ? "wb" : "rb");
+    if (!wide_name(name, encoding, wide_path, longest_path))
+        return nullptr;
+    return _wfopen(wide_path, for_writing ? L"wb" : L"rb");
+}
+
+void use_binary_mode(std::FILE* stream)
+{
+    _setmode(_fileno(stream), _O_BINARY);
+}
 
 bool console_uses_utf8(std::FILE* console)
 {
@@ -24,12 +82,14 @@ bool stream_is_directory(std::FILE* stream)
     return (status.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
-bool stream_is_file_at(std::FILE* stream, const char* path)
+bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encoding)
 {
+    if (!wide_name(path, encoding, wide_path, longest_path))
+        return false;
     HANDLE opened = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     // Opened for no access at all: only to ask who the file is, and never
     // kept from other programs.
-    HANDLE named = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE named = CreateFileW(wide_path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE)
         return false;
@@ -48,6 +108,20 @@ bool stream_is_file_at(std::FILE* stream, const char* path)
 #include <cstring>
 #include <langinfo.h>
 #include <unistd.h>
+
+char** command_line_arguments(int&, char** argv)
+{
+    return argv;
+}
+
+std::FILE* open_file(const char* name, NameEncoding, bool for_writing)
+{
+    return std::fopen(name, for_writing ? "wb" : "rb");
+}
+
+void use_binary_mode(std::FILE*)
+{
+}
 
 // The codeset of the user's locale, asked for without leaving the program in
 // that locale: everything else runs in the "C" locale.
@@ -80,7 +154,7 @@ bool stream_is_directory(std::FILE* stream)
     return S_ISDIR(status.st_mode);
 }
 
-bool stream_is_file_at(std::FILE* stream, const char* path)
+bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding)
 {
     struct stat opened, named;
     return fstat(fileno(stream), &opened) == 0 && stat(path, &named) == 0 &&

@@ -1,11 +1,29 @@
 // What differs between the platforms the tool runs on, and nothing else.
 //
-// Files are always opened in binary mode ("rb", "wb"): the program applies
-// the text rules of its data and plot files itself, so they behave the same
+// Files are always opened in binary mode: the program applies the text
+// rules of its data and plot files itself, so they behave the same
 // everywhere.  The console keeps the platform's own text mode and line break.
+//
+// A file name is either in UTF-8 (from the command line, which Windows hands
+// over in UTF-16) or in the system's own encoding (typed at a prompt, taken
+// as the bytes they are).  On POSIX systems both are bytes.
 #pragma once
 
 #include <cstdio>
+
+enum class NameEncoding { system, utf8 };
+
+// The command line's arguments in UTF-8: on Windows read again from the
+// UTF-16 command line, elsewhere `argv` itself.  Sets `argc` to their count.
+char** command_line_arguments(int& argc, char** argv);
+
+// fopen() of `name` in binary mode, for reading or for writing (replacing
+// the file); null when it fails.
+std::FILE* open_file(const char* name, NameEncoding encoding, bool for_writing);
+
+// Switches an open stream (standard input, for data read from it) to
+// binary mode.
+void use_binary_mode(std::FILE* stream);
 
 // True when `console` is a terminal that shows UTF-8 text: on POSIX systems a
 // terminal whose locale codeset is UTF-8, on Windows a console whose output
@@ -21,4 +39,4 @@ bool stream_is_directory(std::FILE* stream);
 // file, however each was named (another spelling of the path, a hard or a
 // symbolic link): same device and inode, or on Windows the same volume and
 // file index.  False when `path` does not exist.
-bool stream_is_file_at(std::FILE* stream, const char* path);
+bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encoding);

@@ -1,8 +1,10 @@
-// The operator's four answers, which every phase of a run reads, and the
-// ranges the dialogue accepts for them.
+// What a run is asked to do, which every phase reads: the operator's four
+// answers (or the command line's options), and the ranges accepted for them.
 #pragma once
 
 #include <cstddef>
+
+#include "common/platform.h"
 
 constexpr std::size_t data_file_name_size = 4096;  // the longest name is one byte less
 constexpr int min_rows = 2, max_rows = 79;          // index of a plot's top row
@@ -11,6 +13,9 @@ constexpr int min_columns = 4, max_columns = 79;    // index of a plot's last co
 struct RunSettings {
     char data_file_name[data_file_name_size];
     std::size_t data_file_name_length;  // may exceed strlen() when the name holds a NUL
+    bool data_from_standard_input;      // the command line's "-" for the data file
+    const char* plot_file_name;         // "lc.txt" unless the command line names another
+    NameEncoding names;                 // how both file names are encoded
     bool universal_time;                // label the hours in UT instead of JST
     int rows;                           // each plot has rows + 1 lines
     int columns;                        // each plot line has columns + 1 characters

@@ -40,8 +40,7 @@ static bool read_answer(std::FILE* answers, OutputStream& console, char* token, 
     return true;
 }
 
-// An optional sign and decimal digits whose value lies in [low, high].
-static bool parse_axis_answer(const char* token, std::size_t length, int low, int high, int& value)
+bool parse_axis_answer(const char* token, std::size_t length, int low, int high, int& value)
 {
     const char* digits = token;
     const char* end = token + length;
@@ -61,6 +60,7 @@ static bool parse_axis_answer(const char* token, std::size_t length, int low, in
     return value >= low && value <= high;
 }
 
+const char data_file_name_too_long[] = "data file name is too long.\n";
 static const char missing_answer[] = "Missing answer.\n";
 static const char rows_complaint[] = "y axis must be an integer from 2 to 79.\n";
 static const char columns_complaint[] = "x axis must be an integer from 4 to 79.\n";
@@ -92,8 +92,9 @@ const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings&
     if (!read_answer(answers, console, settings.data_file_name, data_file_name_size, length))
         return missing_answer;
     if (length >= data_file_name_size)
-        return "data file name is too long.\n";
+        return data_file_name_too_long;
     settings.data_file_name_length = length;
+    settings.names = NameEncoding::system;
 
     char first[2];
     output_text(console, console_uses_utf8(console.stream) ? ut_prompt_utf8 : ut_prompt_shift_jis);

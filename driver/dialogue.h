@@ -7,10 +7,19 @@
 // min_rows to max_rows and columns from min_columns to max_columns.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "common/output_stream.h"
 #include "common/run_settings.h"
+
+// True when `token` (of `length` bytes) is a decimal integer with an optional
+// sign whose value lies in [low, high]; the value is then in `value`.  The
+// command line's numbers follow the same rule.
+bool parse_axis_answer(const char* token, std::size_t length, int low, int high, int& value);
+
+// The message for a data file name longer than the settings hold.
+extern const char data_file_name_too_long[];
 
 // Null when all four answers were read and accepted; otherwise the message
 // for the first that was missing or refused, and the dialogue goes no further.

@@ -1,13 +1,14 @@
 // nightplot: one character-cell plot per night of a log of time-stamped
-// measurements, on the console and in "lc.txt".  The command line and the
-// environment are not used.
+// measurements, on the console and in "lc.txt".
 #include <cstdio>
 
+#include "common/platform.h"
 #include "driver/nightplot.h"
 
-int main()
+int main(int argc, char** argv)
 {
     // The run gathers its console output in large pieces of its own.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    return run_nightplot(stdin, stdout);
+    char** arguments = command_line_arguments(argc, argv);
+    return run_nightplot(argc, arguments, stdin, stdout, stderr);
 }

@@ -5,13 +5,12 @@
 #include "common/output_stream.h"
 #include "common/platform.h"
 #include "common/run_settings.h"
+#include "driver/command_line.h"
 #include "driver/dialogue.h"
 #include "input/observation_table.h"
 #include "plot/night_loop.h"
 #include "plot/plot_grid.h"
 #include "plot/render.h"
-
-static const char plot_file_name[] = "lc.txt";
 
 static const char cannot_open_input[] = "Cannot open input file. 0\n";
 static const char cannot_read_input[] = "Cannot read input file.\n";
@@ -26,6 +25,7 @@ static_assert(observation_max_records == 4999, "the message names the limit");
 // cost of its own.  Each takes a whole plot block at once.
 constexpr std::size_t console_buffer_size = 1 << 14;
 constexpr std::size_t plot_buffer_size = 1 << 16;
+constexpr std::size_t error_buffer_size = 1 << 10;
 static_assert(console_buffer_size >= plot_block_room && plot_buffer_size >= plot_block_room);
 
 // Everything a run works with, allocated once.
@@ -36,8 +36,10 @@ struct RunState {
     PlotRows rows;
     OutputStream console;
     OutputStream plot_file;
+    OutputStream errors;
     char console_buffer[console_buffer_size];
     char plot_buffer[plot_buffer_size];
+    char error_buffer[error_buffer_size];
 };
 
 static RunState state;
@@ -61,18 +63,26 @@ static int fail_naming(OutputStream& console, const char* message, const char* n
 
 // The data file, or null when it cannot be opened as a file.  A name with a
 // NUL byte in it names no file at all.
-static std::FILE* open_data_file(const RunSettings& settings)
+static std::FILE* open_data_file(const RunSettings& settings, std::FILE* input)
 {
+    if (settings.data_from_standard_input) {
+        use_binary_mode(input);
+        return input;
+    }
     if (std::strlen(settings.data_file_name) != settings.data_file_name_length)
         return nullptr;
-    std::FILE* data = std::fopen(settings.data_file_name, "rb");
+    std::FILE* data = open_file(settings.data_file_name, settings.names, false);
     if (data != nullptr && stream_is_directory(data)) {
         std::fclose(data);
         return nullptr;
     }
-    if (data != nullptr)
-        std::setvbuf(data, nullptr, _IONBF, 0);  // the reader reads in blocks of its own
     return data;
+}
+
+// Standard input stays open: it is not the run's to close.
+static int close_data_file(const RunSettings& settings, std::FILE* data)
+{
+    return settings.data_from_standard_input ? 0 : std::fclose(data);
 }
 
 static const char* read_failure(ReadStatus status)
@@ -88,45 +98,80 @@ static const char* read_failure(ReadStatus status)
     return nullptr;
 }
 
-int run_nightplot(std::FILE* answers, std::FILE* console_stream)
+// The command line's own answers: help, version, a usage error.  Returns
+// the exit status, or -1 when the run goes on.
+static int answer_command_line(CommandAction action, OutputStream& console, OutputStream& errors)
+{
+    switch (action) {
+    case CommandAction::help:
+        write_usage(console);
+        return output_flush(console) ? 0 : 1;
+    case CommandAction::version:
+        write_version(console);
+        return output_flush(console) ? 0 : 1;
+    case CommandAction::usage_error:
+        output_text(errors, "Try 'nightplot --help'.\n");
+        output_flush(errors);
+        return 2;
+    case CommandAction::ask:
+    case CommandAction::run:
+        break;
+    }
+    return -1;
+}
+
+int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_stream,
+                  std::FILE* error_stream)
 {
     OutputStream& console = state.console;
+    RunSettings& settings = state.settings;
     output_start(console, console_stream, state.console_buffer, sizeof state.console_buffer);
+    output_start(state.errors, error_stream, state.error_buffer, sizeof state.error_buffer);
 
-    // 1-4. The four questions.
-    if (const char* failure = ask_settings(answers, console, state.settings))
-        return fail(console, failure);
+    // 0. The command line: settings of its own, or the questions.
+    CommandAction action = parse_command_line(argc, argv, settings, state.errors);
+    if (int status = answer_command_line(action, console, state.errors); status >= 0)
+        return status;
+
+    // 1-4. The four questions, when the command line gave no data file.
+    if (action == CommandAction::ask) {
+        if (const char* failure = ask_settings(input, console, settings))
+            return fail(console, failure);
+    } else if (settings.data_file_name_length >= data_file_name_size) {
+        return fail(console, data_file_name_too_long);
+    }
 
     // 5. The data file.
-    std::FILE* data = open_data_file(state.settings);
+    std::FILE* data = open_data_file(settings, input);
     if (data == nullptr)
         return fail(console, cannot_open_input);
     // Plotting into the file being read would destroy the data.
-    if (stream_is_file_at(data, plot_file_name)) {
-        std::fclose(data);
-        return fail_naming(console, data_is_plot_file, plot_file_name);
+    if (stream_is_file_at(data, settings.plot_file_name, settings.names)) {
+        close_data_file(settings, data);
+        return fail_naming(console, data_is_plot_file, settings.plot_file_name);
     }
+    std::setvbuf(data, nullptr, _IONBF, 0);  // the reader reads in blocks of its own
 
     // 6. Every record into the table, echoed.
     ReadResult read = read_observations(data, state.table, console);
     if (const char* failure = read_failure(read.status)) {
-        std::fclose(data);
+        close_data_file(settings, data);
         return fail(console, failure);
     }
 
     // 7. The data file is closed before the plot file is created.
-    if (std::fclose(data) != 0)
+    if (close_data_file(settings, data) != 0)
         return fail(console, close_error);
 
     // 8. The plot file, replacing an earlier one.
-    std::FILE* plot = std::fopen(plot_file_name, "wb");
+    std::FILE* plot = open_file(settings.plot_file_name, settings.names, true);
     if (plot == nullptr)
-        return fail_naming(console, cannot_open_output, plot_file_name);
+        return fail_naming(console, cannot_open_output, settings.plot_file_name);
     std::setvbuf(plot, nullptr, _IONBF, 0);  // the OutputStream is the buffer
     output_start(state.plot_file, plot, state.plot_buffer, sizeof state.plot_buffer);
 
     // 9. One plot per night.
-    plot_nights(state.table, read.count, state.settings, state.grid, state.rows, console,
+    plot_nights(state.table, read.count, settings, state.grid, state.rows, console,
                 state.plot_file);
 
     // 10. A write that failed on the way shows here, as a failed close.

@@ -75,6 +75,8 @@ class Package(unittest.TestCase):
                                    os.path.join(prefix, "share/man/man1/nightplot.1")],
                                   stderr=subprocess.PIPE)
             self.assertEqual(lint.stderr, b"")
+        with open(os.path.join(prefix, "share/man/man1/nightplot.1")) as f:
+            self.assertIn('"nightplot %s"' % VERSION, f.readline())
 
     def test_the_linux_package_is_the_installed_tree(self):
         if WINDOWS:

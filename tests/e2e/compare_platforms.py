@@ -2,7 +2,8 @@
 """Runs the Linux and the Windows executable on the same inputs and compares.
 
 Each input is a file in the fuzz harness's form: the answers, a NUL byte, the
-data file's bytes; the answers are preceded by the data file's name.  The two
+data file's bytes; the answers are preceded by the data file's name, or,
+after '@', are a command line.  The two
 executables must give the same exit status, the same console output (the
 Windows console's CR LF read as LF) and the same lc.txt, byte for byte.
 """
@@ -18,8 +19,15 @@ def run(command, answers, data):
     with tempfile.TemporaryDirectory(prefix="nightplot-compare-") as folder:
         with open(os.path.join(folder, "data"), "wb") as f:
             f.write(data)
-        done = subprocess.run(command, input=b"data " + answers, stdout=subprocess.PIPE,
-                              cwd=folder, timeout=300)
+        if answers.startswith(b"@"):
+            # The fuzz harness's command line: the data file is standard input too.
+            arguments = [a.decode("utf-8", "replace")
+                         for a in answers[1:].replace(b"/", b"_").split(b" ")[:15]]
+            done = subprocess.run(command + arguments, input=data, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, cwd=folder, timeout=300)
+        else:
+            done = subprocess.run(command, input=b"data " + answers, stdout=subprocess.PIPE,
+                                  cwd=folder, timeout=300)
         plot_path = os.path.join(folder, "lc.txt")
         plot = None
         if os.path.exists(plot_path):

@@ -9,6 +9,7 @@ expected "\\n" of the console is "\\r\\n"; "lc.txt" is CR LF everywhere.
 
 import argparse
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -54,10 +55,11 @@ def remove_folder(folder):
 
 
 class Run:
-    def __init__(self, status, console, folder):
+    def __init__(self, status, console, folder, errors=b""):
         self.status = status
         self.console = console
         self.folder = folder
+        self.errors = errors
 
     def file(self, name="lc.txt"):
         path = os.path.join(self.folder, name)
@@ -84,16 +86,18 @@ class Case(unittest.TestCase):
         with open(os.path.join(self.folder, name), "wb") as f:
             f.write(data)
 
-    def run_tool(self, answers, data=None, name="data.txt", timeout=300, user=None):
-        """Runs the program; `user` runs it as that user when the tests run as root."""
+    def run_tool(self, answers, data=None, name="data.txt", timeout=300, user=None, args=(),
+                 env=None):
+        """Runs the program with `args` on its command line and `answers` on
+        standard input; `user` runs it as that user when the tests run as root."""
         if data is not None:
             self.put(name, data)
-        command = TOOL
+        command = TOOL + list(args)
         if user is not None and os.geteuid() == 0:
-            command = ["setpriv", "--reuid", user, "--regid", user, "--clear-groups"] + TOOL
+            command = ["setpriv", "--reuid", user, "--regid", user, "--clear-groups"] + command
         done = subprocess.run(command, input=answers, stdout=subprocess.PIPE,
-                              cwd=self.folder, timeout=timeout)
-        return Run(done.returncode, done.stdout, self.folder)
+                              stderr=subprocess.PIPE, cwd=self.folder, timeout=timeout, env=env)
+        return Run(done.returncode, done.stdout, self.folder, done.stderr)
 
     def assertConsole(self, run, expected):
         self.assertEqual(run.console, console_bytes(expected))
@@ -374,6 +378,156 @@ class Dialogue(Case):
         for rows, columns in ((b"2", b"4"), (b"79", b"79")):
             run = self.run_tool(b"data.txt n " + rows + b" " + columns, EXAMPLE)
             self.assertEqual(run.status, 0, rows + b" " + columns)
+
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def project_version():
+    with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
+        return re.search(r"project\(nightplot VERSION ([0-9.]+)", f.read()).group(1)
+
+
+class CommandLine(Case):
+    """With a data file on the command line: no questions, the same output."""
+
+    NIGHTS = EXAMPLE + records(("201708262200", "11.5"), ("201708270130", "12.25"))
+
+    def dialogue_output(self, answers, plot_name="lc.txt"):
+        """Console (prompts taken off) and plot file of the dialogue's run."""
+        run = self.run_tool(answers, self.NIGHTS)
+        self.assertEqual(run.status, 0)
+        self.assertTrue(run.console.startswith(console_bytes(ALL_PROMPTS)))
+        plot = run.file()
+        os.remove(os.path.join(self.folder, "lc.txt"))
+        return run.console[len(console_bytes(ALL_PROMPTS)):], plot
+
+    def test_options_give_the_dialogues_output_without_its_prompts(self):
+        cases = [
+            ([], b"data.txt n 20 78"),
+            (["-u"], b"data.txt y 20 78"),
+            (["--ut"], b"data.txt y 20 78"),
+            (["-y", "10"], b"data.txt n 10 78"),
+            (["--y-axis", "2"], b"data.txt n 2 78"),
+            (["--y-axis=+079"], b"data.txt n 79 78"),
+            (["-x", "20"], b"data.txt n 20 20"),
+            (["--x-axis", "4"], b"data.txt n 20 4"),
+            (["--x-axis=79", "-uy16"], b"data.txt y 16 79"),
+            (["-y", "10", "-y", "12"], b"data.txt n 12 78"),
+        ]
+        for options, answers in cases:
+            with self.subTest(options=options):
+                console, plot = self.dialogue_output(answers)
+                for args in (options + ["data.txt"], ["data.txt"] + options):
+                    run = self.run_tool(b"", args=args)
+                    self.assertEqual((run.status, run.console, run.errors), (0, console, b""))
+                    self.assertEqual(run.file(), plot)
+
+    def test_data_from_standard_input(self):
+        console, plot = self.dialogue_output(b"data.txt n 10 20")
+        run = self.run_tool(self.NIGHTS, args=["-y", "10", "-x", "20", "-"])
+        self.assertEqual((run.status, run.console), (0, console))
+        self.assertEqual(run.file(), plot)
+
+    def test_output_names_the_plot_file(self):
+        console, plot = self.dialogue_output(b"data.txt n 20 78")
+        for args, name in ((["-o", "night.plot"], "night.plot"),
+                           (["--output=sub/night.plot"], "sub/night.plot"),
+                           (["--output", "lc.txt"], "lc.txt")):
+            with self.subTest(args=args):
+                os.makedirs(os.path.join(self.folder, "sub"), exist_ok=True)
+                run = self.run_tool(b"", args=args + ["data.txt"])
+                self.assertEqual((run.status, run.console), (0, console))
+                self.assertEqual(run.file(name), plot)
+                if name != "lc.txt":
+                    self.assertIsNone(run.file())
+
+    def run_with_input_from(self, args, name):
+        """Runs the program with the file `name` as its standard input.  On
+        Windows the console's shell opens it, as a Windows user's would: a
+        redirection that Wine makes from outside gives a handle without the
+        file's identity."""
+        if not WINDOWS:
+            with open(os.path.join(self.folder, name), "rb") as data:
+                return subprocess.run(TOOL + args, stdin=data, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, cwd=self.folder, timeout=60)
+        program = "Z:" + TOOL[-1].replace("/", "\\")
+        line = " ".join([program] + args) + " < " + name  # no blanks to quote
+        return subprocess.run(TOOL[:-1] + ["cmd", "/c", line], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.folder,
+                              timeout=60)
+
+    def test_failures_after_the_options_are_reported_as_the_dialogue_does(self):
+        self.put("data.txt", EXAMPLE)
+        self.keep_older_plot()
+        for args, message in [
+            (["missing.txt"], b"Cannot open input file. 0\n"),
+            (["d" * 4096], b"data file name is too long.\n"),
+            (["-o", "data.txt", "data.txt"], b"data file is the plot file data.txt.\n"),
+            (["--output=./data.txt", "-"], b"data file is the plot file ./data.txt.\n"),
+        ]:
+            with self.subTest(args=[a[:20] for a in args]):
+                done = self.run_with_input_from(args, "data.txt")
+                self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                 (1, console_bytes(message), b""))
+                self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+                self.assertEqual(Run(1, b"", self.folder).file("data.txt"), EXAMPLE)
+        run = self.run_tool(b"", EXAMPLE, args=["-o", "no/such/folder/plot.txt", "data.txt"])
+        self.assertEqual(run.status, 1)
+        self.assertConsole(run, EXAMPLE_ECHO + b"Cannot open output file no/such/folder/plot.txt.\n")
+
+    def test_usage_errors(self):
+        self.keep_older_plot()
+        self.put("data.txt", EXAMPLE)
+        for args, problem in [
+            (["--foo", "data.txt"], b"unknown option '--foo'"),
+            (["-z", "data.txt"], b"unknown option '-z'"),
+            (["-uz", "data.txt"], b"unknown option '-z'"),
+            (["--ut=yes", "data.txt"], b"unknown option '--ut=yes'"),
+            (["data.txt", "-y"], b"a value is missing after '-y'"),
+            (["data.txt", "--x-axis"], b"a value is missing after '--x-axis'"),
+            (["data.txt", "-o"], b"a value is missing after '-o'"),
+            (["-y", "1", "data.txt"], b"the y axis must be an integer from 2 to 79, not '1'"),
+            (["--y-axis=80", "data.txt"], b"the y axis must be an integer from 2 to 79, not '80'"),
+            (["-y", "1e1", "data.txt"], b"the y axis must be an integer from 2 to 79, not '1e1'"),
+            (["-x", "3", "data.txt"], b"the x axis must be an integer from 4 to 79, not '3'"),
+            (["-x", "", "data.txt"], b"the x axis must be an integer from 4 to 79, not ''"),
+            (["-u"], b"no data file given"),
+            (["--", ], b"no data file given"),
+            (["data.txt", "other.txt"], b"more than one data file given: 'other.txt'"),
+        ]:
+            with self.subTest(args=args):
+                run = self.run_tool(b"", args=args)
+                self.assertEqual((run.status, run.console), (2, b""))
+                self.assertEqual(run.errors, console_bytes(
+                    b"nightplot: " + problem + b"\nTry 'nightplot --help'.\n"))
+                self.assertEqual(run.file(), OLDER_PLOT)
+
+    def test_help_and_version(self):
+        for args in (["-h"], ["--help"], ["data.txt", "--help"]):
+            run = self.run_tool(b"", args=args)
+            self.assertEqual((run.status, run.errors), (0, b""))
+            self.assertTrue(run.console.startswith(console_bytes(
+                b"Usage: nightplot [-u] [-y N] [-x N] [-o FILE] DATA_FILE\n")))
+            for option in (b"--ut", b"--y-axis N", b"--x-axis N", b"--output FILE",
+                           b"(default 20)", b"(default 78)", b"(default lc.txt)", b"Exit status"):
+                self.assertIn(option, run.console)
+            self.assertIsNone(run.file())
+        for args in (["-V"], ["--version"]):
+            run = self.run_tool(b"", args=args)
+            self.assertEqual((run.status, run.errors), (0, b""))
+            self.assertConsole(run, b"nightplot %s\n" % project_version().encode())
+
+    def test_japanese_file_names(self):
+        # On Windows the names reach the program in UTF-16 and open by it.
+        environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.put("観測.txt", EXAMPLE)
+        run = self.run_tool(b"", args=["-y", "10", "-x", "20", "-o", "光度.txt", "観測.txt"],
+                            env=environment)
+        self.assertEqual(run.status, 0)
+        self.assertConsole(run, EXAMPLE_ECHO + b"\nY max=13 min=11 / X max=26 min=20\n\n" +
+                           "".join(line + "\n" for line in EXAMPLE_LINES).encode() + b"825 ")
+        self.assertTrue(run.file("光度.txt").startswith(b"\r\n\r\ndate=825 n=3\r\n"))
 
 
 def float32(x):

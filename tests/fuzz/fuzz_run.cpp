@@ -5,15 +5,19 @@
 // data file that the harness writes, so that most inputs reach the reader,
 // the night loop, the raster and both renderers; with '!' the answers are
 // taken as they stand (after the '!'), which exercises the dialogue's checks.
+// With '@' first, the rest of the answers are the command line instead,
+// split at blanks ('/' in them made '_', so that every file named stays in
+// the folder), and the data file's bytes are standard input as well.
 // The run works in a private folder made at start-up and removed at exit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <vector>
 #include <string>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include "driver/nightplot.h"
@@ -28,8 +32,12 @@ static void remove_folder()
 {
     if (chdir("/") != 0)
         return;
-    for (const char* name : {"data", "lc.txt"})
-        std::remove((folder + "/" + name).c_str());
+    if (DIR* entries = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(entries))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                std::remove((folder + "/" + entry->d_name).c_str());
+        closedir(entries);
+    }
     rmdir(folder.c_str());
 }
 
@@ -44,6 +52,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::atexit(remove_folder);
     console = std::fopen("/dev/null", "w");
     if (console == nullptr)
+        std::abort();
+    return 0;
+}
+
+// One run on the command line in `line`, with the data file as standard input.
+static int run_command_line(std::string line)
+{
+    for (char& byte : line) {
+        if (byte == '/')
+            byte = '_';
+        else if (byte == ' ')
+            byte = '\0';
+    }
+    std::vector<char*> arguments;
+    static char program[] = "nightplot";
+    arguments.push_back(program);
+    for (std::size_t start = 0; start <= line.size() && arguments.size() < 16;) {
+        arguments.push_back(&line[start]);
+        start += std::strlen(&line[start]) + 1;
+    }
+    arguments.push_back(nullptr);
+    std::FILE* in = std::fopen("data", "rb");
+    if (in == nullptr)
+        std::abort();
+    int status = run_nightplot(static_cast<int>(arguments.size() - 1), arguments.data(), in,
+                               console, console);
+    std::fclose(in);
+    if (status < 0 || status > 2)
         std::abort();
     return 0;
 }
@@ -63,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::fclose(data);
 
     std::string answers;
+    if (answers_size > 0 && text[0] == '@')
+        return run_command_line(std::string(text + 1, answers_size - 1));
     if (answers_size > 0 && text[0] == '!')
         answers.assign(text + 1, answers_size - 1);
     else
@@ -72,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         // fmemopen refuses an empty buffer: no answers at all.
         in = std::fopen("/dev/null", "r");
     }
-    int status = run_nightplot(in, console);
+    char program[] = "nightplot";
+    char* arguments[] = {program, nullptr};
+    int status = run_nightplot(1, arguments, in, console, console);
     std::fclose(in);
     if (status != 0 && status != 1)
         std::abort();

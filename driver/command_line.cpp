@@ -1,0 +1,169 @@
+#include "driver/command_line.h"
+
+#include <cstring>
+#include <getopt.h>
+
+#include "driver/dialogue.h"
+
+static const char usage_text[] =
+    "Usage: nightplot [-u] [-y N] [-x N] [-o FILE] DATA_FILE\n"
+    "       nightplot -h | --help\n"
+    "       nightplot -V | --version\n"
+    "Plots DATA_FILE (\"-\" for standard input), one plot per night, on the\n"
+    "console and into a plot file.  Without arguments it asks its questions.\n"
+    "\n"
+    "  -u, --ut             label the hours in UT (default: Japan Standard Time)\n"
+    "  -y, --y-axis N       index of a plot's top row, 2 to 79 (default 20)\n"
+    "  -x, --x-axis N       index of a plot's last column, 4 to 79 (default 78)\n"
+    "  -o, --output FILE    the plot file (default lc.txt)\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "A record of DATA_FILE is four words: a name, a time stamp YYYYMMDDhhmm in\n"
+    "Japan Standard Time, the value and a remark.\n"
+    "\n"
+    "Exit status: 0 after a complete run, 1 after a failure, 2 after a usage error.\n";
+static_assert(default_rows == 20 && default_columns == 78 && min_rows == 2 && max_rows == 79 &&
+                  min_columns == 4 && max_columns == 79,
+              "the usage text names the defaults and ranges");
+
+static const char default_plot_file[] = "lc.txt";
+
+static const option long_options[] = {
+    {"ut", no_argument, nullptr, 'u'},
+    {"y-axis", required_argument, nullptr, 'y'},
+    {"x-axis", required_argument, nullptr, 'x'},
+    {"output", required_argument, nullptr, 'o'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading ':' has a missing argument reported as ':', apart from an
+// unknown option ('?'), and getopt itself prints nothing.
+static const char short_options[] = ":uy:x:o:hV";
+
+void write_usage(OutputStream& out)
+{
+    output_text(out, usage_text);
+}
+
+void write_version(OutputStream& out)
+{
+    output_text(out, "nightplot " NIGHTPLOT_VERSION "\n");
+}
+
+// One line on the error stream: "nightplot: ", the pieces, a line break.
+static CommandAction usage_error(OutputStream& errors, const char* text, const char* quoted = nullptr)
+{
+    output_text(errors, "nightplot: ");
+    output_text(errors, text);
+    if (quoted != nullptr) {
+        output_text(errors, " '");
+        output_text(errors, quoted);
+        output_text(errors, "'");
+    }
+    output_text(errors, "\n");
+    return CommandAction::usage_error;
+}
+
+// The option as the user wrote it, for a message: the argument that held
+// it when the scan has just passed a long one, else "-" and its letter (a
+// short option can share its argument with others, as in -uz).
+static const char* option_as_written(char** argv, int before, int letter, char* short_form)
+{
+    if (optind > before && std::strncmp(argv[optind - 1], "--", 2) == 0)
+        return argv[optind - 1];
+    short_form[0] = '-';
+    short_form[1] = static_cast<char>(letter);
+    short_form[2] = '\0';
+    return short_form;
+}
+
+static CommandAction parse_number(OutputStream& errors, const char* text, int low, int high,
+                                  const char* complaint, int& value)
+{
+    if (!parse_axis_answer(text, std::strlen(text), low, high, value))
+        return usage_error(errors, complaint, text);
+    return CommandAction::run;
+}
+
+static void set_defaults(RunSettings& settings)
+{
+    settings.data_file_name[0] = '\0';
+    settings.data_file_name_length = 0;
+    settings.data_from_standard_input = false;
+    settings.plot_file_name = default_plot_file;
+    settings.names = NameEncoding::utf8;
+    settings.universal_time = false;
+    settings.rows = default_rows;
+    settings.columns = default_columns;
+}
+
+CommandAction parse_command_line(int argc, char** argv, RunSettings& settings,
+                                 OutputStream& errors)
+{
+    set_defaults(settings);
+    if (argc <= 1)
+        return CommandAction::ask;
+
+    optind = 0;  // a fresh scan, also for a second run in one process
+    opterr = 0;
+    bool help = false, version = false;
+    for (;;) {
+        int before = optind == 0 ? 1 : optind;
+        int letter = getopt_long(argc, argv, short_options, long_options, nullptr);
+        if (letter == -1)
+            break;
+        char short_form[3];
+        CommandAction step = CommandAction::run;
+        switch (letter) {
+        case 'u':
+            settings.universal_time = true;
+            break;
+        case 'y':
+            step = parse_number(errors, optarg, min_rows, max_rows,
+                                "the y axis must be an integer from 2 to 79, not", settings.rows);
+            break;
+        case 'x':
+            step = parse_number(errors, optarg, min_columns, max_columns,
+                                "the x axis must be an integer from 4 to 79, not",
+                                settings.columns);
+            break;
+        case 'o':
+            settings.plot_file_name = optarg;
+            break;
+        case 'h':
+            help = true;
+            break;
+        case 'V':
+            version = true;
+            break;
+        default: {
+            // ':' is a missing value; some getopt_long report "--ut=yes" so
+            // too, others as an unknown option, which it is here.
+            const char* written = option_as_written(argv, before, optopt, short_form);
+            if (letter == ':' && std::strchr(written, '=') == nullptr)
+                return usage_error(errors, "a value is missing after", written);
+            return usage_error(errors, "unknown option", written);
+        }
+        }
+        if (step != CommandAction::run)
+            return step;
+    }
+    if (help)
+        return CommandAction::help;
+    if (version)
+        return CommandAction::version;
+
+    if (optind >= argc)
+        return usage_error(errors, "no data file given");
+    if (optind + 1 < argc)
+        return usage_error(errors, "more than one data file given:", argv[optind + 1]);
+    const char* name = argv[optind];
+    settings.data_from_standard_input = std::strcmp(name, "-") == 0;
+    std::size_t length = std::strlen(name);
+    settings.data_file_name_length = length;
+    if (length < data_file_name_size)
+        std::memcpy(settings.data_file_name, name, length + 1);
+    return CommandAction::run;
+}
