@@ -1,6 +1,8 @@
 #include "common/output_stream.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_t size)
@@ -62,13 +64,44 @@ void output_int(OutputStream& out, long long value)
     output_bytes(out, digits, static_cast<std::size_t>(made.ptr - digits));
 }
 
-void output_fixed(OutputStream& out, double value, int width, int precision)
+std::size_t fixed_digits_exact(char* digits, float value, int precision)
 {
-    // Wide enough for any double in fixed notation with a few decimals.
-    char digits[400];
-    std::to_chars_result made = std::to_chars(digits, digits + sizeof digits, value,
-                                              std::chars_format::fixed, precision);
-    std::size_t length = static_cast<std::size_t>(made.ptr - digits);
+    static const double scale[] = {1.0, 10.0, 100.0, 1000.0};
+    static const std::uint32_t unit[] = {1, 10, 100, 1000};
+    if (precision < 0 || precision > 3)
+        return 0;
+    // A float's 24-bit significand times 10^p (below 2^10) takes at most 34
+    // bits: the product is exact in double, and rounding it to an integer,
+    // ties to even, rounds the exact binary value as std::to_chars does.
+    double scaled = static_cast<double>(value) * scale[precision];
+    if (!(std::fabs(scaled) < 2147483648.0))
+        return 0;
+    auto magnitude = static_cast<std::uint32_t>(std::fabs(std::nearbyint(scaled)));
+    char* place = digits;
+    if (std::signbit(value))
+        *place++ = '-';
+    place = std::to_chars(place, digits + 16, magnitude / unit[precision]).ptr;
+    if (precision > 0) {
+        *place++ = '.';
+        std::uint32_t fraction = magnitude % unit[precision];
+        for (int k = precision - 1; k >= 0; --k, fraction /= 10)
+            place[k] = static_cast<char>('0' + fraction % 10);
+        place += precision;
+    }
+    return static_cast<std::size_t>(place - digits);
+}
+
+void output_fixed(OutputStream& out, float value, int width, int precision)
+{
+    // Wide enough for any float in fixed notation with a few decimals.
+    char digits[64];
+    std::size_t length = fixed_digits_exact(digits, value, precision);
+    if (length == 0) {
+        std::to_chars_result made =
+            std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                          std::chars_format::fixed, precision);
+        length = static_cast<std::size_t>(made.ptr - digits);
+    }
     for (std::size_t pad = length; pad < static_cast<std::size_t>(width); ++pad)
         output_bytes(out, " ", 1);
     output_bytes(out, digits, length);

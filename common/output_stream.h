@@ -32,7 +32,12 @@ void output_text(OutputStream& out, const char* text);
 void output_int(OutputStream& out, long long value);
 // "%W.Pf" of a number: correctly rounded on its exact binary value, ties to
 // even, right-aligned in at least `width` characters.
-void output_fixed(OutputStream& out, double value, int width, int precision);
+void output_fixed(OutputStream& out, float value, int width, int precision);
+// The same digits by integer arithmetic, for 0 <= precision <= 3 and
+// |value| x 10^precision below 2^31: their length (at most 16), or 0 when the
+// value lies outside that range.  bench/check_fixed proves it equal to
+// std::to_chars over every such float.
+std::size_t fixed_digits_exact(char* digits, float value, int precision);
 // Contiguous room for `count` bytes, to be filled by the caller and kept
 // with output_commit() of at most `count`; null, and the stream failed, when
 // `count` exceeds the buffer.

@@ -1,48 +1,62 @@
 #include "plot/render.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
+// Line ends are copied two bytes at a time: the terminator makes "\n" two.
 static const char console_line_end[] = "\n";
 static const char file_line_end[] = "\r\n";
+static_assert(sizeof console_line_end >= 2 && sizeof file_line_end >= 2);
 static const char file_last_line_end_jst[] = " (JST)\r\n";
 static const char file_last_line_end_ut[] = " (UT)\r\n";
 static_assert(sizeof file_last_line_end_jst - 1 == longest_line_end);
 
-// The block transpose loads a column of eight cells as one word, first cell
-// in the lowest byte.
-static_assert(std::endian::native == std::endian::little, "the grid transpose needs little-endian");
 static_assert(grid_size % 8 == 0, "the grid is transposed in whole 8 x 8 blocks");
 
-// Exchanges lanes between two words: the upper lanes of `low` (under `mask`,
-// `shift` bits wide) trade places with the lower lanes of `high`.
-static void exchange_lanes(std::uint64_t& low, std::uint64_t& high, int shift, std::uint64_t mask)
-{
-    std::uint64_t a = low, b = high;
-    low = (a & mask) | ((b & mask) << shift);
-    high = ((a >> shift) & mask) | (b & ~mask);
-}
+#if defined(__SSE2__) && !defined(NIGHTPLOT_SCALAR_TRANSPOSE)
+
+#include <emmintrin.h>
 
 // Transposes the 8 x 8 block of bytes at `from` (eight columns of eight rows,
-// `grid_size` apart) into eight rows of eight columns at `to`: each column is
-// loaded as one 64-bit word and three rounds of lane exchanges swap halves,
-// quarters and single bytes between the words.
+// `grid_size` apart) into eight rows of eight columns at `to`: three rounds
+// of interleaving, of bytes, pairs and quadruples, turn columns into rows.
 static void transpose_block(const char* from, char* to)
 {
-    std::uint64_t word[8];
+    __m128i column[8];
     for (int i = 0; i < 8; ++i)
-        std::memcpy(&word[i], from + i * grid_size, 8);
-    for (int i : {0, 1, 2, 3})
-        exchange_lanes(word[i], word[i + 4], 32, 0x00000000FFFFFFFFull);
-    for (int i : {0, 1, 4, 5})
-        exchange_lanes(word[i], word[i + 2], 16, 0x0000FFFF0000FFFFull);
-    for (int i : {0, 2, 4, 6})
-        exchange_lanes(word[i], word[i + 1], 8, 0x00FF00FF00FF00FFull);
-    for (int i = 0; i < 8; ++i)
-        std::memcpy(to + i * grid_size, &word[i], 8);
+        column[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * grid_size));
+    __m128i pairs[4];
+    for (int i = 0; i < 4; ++i)
+        pairs[i] = _mm_unpacklo_epi8(column[2 * i], column[2 * i + 1]);
+    __m128i quads[4] = {
+        _mm_unpacklo_epi16(pairs[0], pairs[1]),  // rows 0-3 of columns 0-3
+        _mm_unpackhi_epi16(pairs[0], pairs[1]),  // rows 4-7 of columns 0-3
+        _mm_unpacklo_epi16(pairs[2], pairs[3]),  // rows 0-3 of columns 4-7
+        _mm_unpackhi_epi16(pairs[2], pairs[3]),  // rows 4-7 of columns 4-7
+    };
+    __m128i row_pairs[4] = {
+        _mm_unpacklo_epi32(quads[0], quads[2]),  // rows 0 and 1
+        _mm_unpackhi_epi32(quads[0], quads[2]),  // rows 2 and 3
+        _mm_unpacklo_epi32(quads[1], quads[3]),  // rows 4 and 5
+        _mm_unpackhi_epi32(quads[1], quads[3]),  // rows 6 and 7
+    };
+    for (int i = 0; i < 4; ++i) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 2 * i * grid_size), row_pairs[i]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + (2 * i + 1) * grid_size),
+                         _mm_unpackhi_epi64(row_pairs[i], row_pairs[i]));
+    }
 }
+
+#else
+
+// Without SSE2 (or built to check this path), cell by cell.
+static void transpose_block(const char* from, char* to)
+{
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            to[j * grid_size + i] = from[i * grid_size + j];
+}
+
+#endif
 
 // Rows 0..settings.rows of columns 0..settings.columns, in whole blocks.  The
 // column-major grid is read in its own order, a block at a time, rather than
@@ -50,16 +64,18 @@ static void transpose_block(const char* from, char* to)
 void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotRows& rows)
 {
     for (int column = 0; column <= settings.columns; column += 8)
-        for (int row = 0; row <= settings.rows; row += 8)
+        for (int row = 0; row <= settings.rows; row += 8) {
             transpose_block(grid.cells + cell_index(static_cast<std::size_t>(column),
                                                     static_cast<std::size_t>(row)),
                             rows.text + row * grid_size + column);
+        }
 }
 
-// Writes the lines of rows settings.rows..0, each ended by `line_end` but
-// the last, which is ended by `last_line_end`.  Every row is copied whole, a
-// fixed 80 bytes; what runs past a line's width is overwritten by its end
-// and the next line, and past the last line it falls in unused room.
+// Writes the lines of rows settings.rows..0, each ended by `line_end` (one
+// or two bytes, and two readable) but the last, which is ended by `last_line_end`.  Every row
+// is copied whole, a fixed 80 bytes, and every line end as two bytes; what
+// runs past a line's end is overwritten by the next line, and past the last
+// line it falls in unused room.
 static void write_lines(OutputStream& out, const PlotRows& rows, const RunSettings& settings,
                         const char* line_end, const char* last_line_end)
 {
@@ -76,7 +92,7 @@ static void write_lines(OutputStream& out, const PlotRows& rows, const RunSettin
         char* place = text + line * stride;
         std::memcpy(place, rows.text + (lines - 1 - line) * grid_size, grid_size);
         if (line + 1 < lines)
-            std::memcpy(place + width, line_end, end_length);
+            std::memcpy(place + width, line_end, 2);
     }
     std::memcpy(text + size - last_end_length, last_line_end, last_end_length);
     output_commit(out, size);
