@@ -1,7 +1,8 @@
 // Exhaustive proof that the integer formatting of the echo equals
 // std::to_chars: for precision 2 and 3, every float whose magnitude times
 // 10^precision lies below 2^31 (both signs, zeros and subnormals included) is
-// formatted both ways and the texts compared.  Not a test of the suite: it
+// formatted both ways, right-aligned in the echo's widths (5 and 7), and the
+// texts compared.  Not a test of the suite: it
 // takes about a minute on many cores.  Prints the count checked and every
 // mismatch; exits 1 on any.
 //
@@ -22,16 +23,22 @@ static std::atomic<std::uint64_t> checked{0}, mismatches{0};
 // Floats with bit patterns [begin, end) of one sign, checked at `precision`.
 static void check_range(std::uint32_t begin, std::uint32_t end, int precision)
 {
+    const std::size_t width = precision == 2 ? 5 : 7;
     std::uint64_t count = 0, wrong = 0;
     for (std::uint32_t bits = begin; bits != end; ++bits) {
         float value;
         std::memcpy(&value, &bits, sizeof value);
-        char fast[16], exact[64];
-        std::size_t length = fixed_digits_exact(fast, value, precision);
-        std::to_chars_result made = std::to_chars(exact, exact + sizeof exact,
+        char fast[fixed_text_size], exact[fixed_text_size];
+        std::size_t length =
+            fixed_digits_exact(fast, value, static_cast<int>(width), precision);
+        std::memset(exact, ' ', width);
+        std::to_chars_result made = std::to_chars(exact + width, exact + sizeof exact,
                                                   static_cast<double>(value),
                                                   std::chars_format::fixed, precision);
-        std::size_t exact_length = static_cast<std::size_t>(made.ptr - exact);
+        std::size_t digits = static_cast<std::size_t>(made.ptr - exact) - width;
+        std::size_t pad = digits < width ? width - digits : 0;
+        std::memmove(exact + pad, exact + width, digits);
+        std::size_t exact_length = pad + digits;
         ++count;
         if (length != exact_length || std::memcmp(fast, exact, length) != 0) {
             if (++wrong <= 5)
@@ -53,8 +60,8 @@ static std::uint32_t first_outside(int precision)
         std::uint32_t middle = low + (high - low) / 2;
         float value;
         std::memcpy(&value, &middle, sizeof value);
-        char digits[16];
-        if (fixed_digits_exact(digits, value, precision) != 0)
+        char digits[fixed_text_size];
+        if (fixed_digits_exact(digits, value, 0, precision) != 0)
             low = middle + 1;
         else
             high = middle;

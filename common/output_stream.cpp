@@ -64,47 +64,70 @@ void output_int(OutputStream& out, long long value)
     output_bytes(out, digits, static_cast<std::size_t>(made.ptr - digits));
 }
 
-std::size_t fixed_digits_exact(char* digits, float value, int precision)
+std::size_t fixed_digits_exact(char* text, float value, int width, int precision)
 {
     static const double scale[] = {1.0, 10.0, 100.0, 1000.0};
     static const std::uint32_t unit[] = {1, 10, 100, 1000};
-    if (precision < 0 || precision > 3)
+    if (precision < 0 || precision > 3 || width < 0 || width > 8)
         return 0;
     // A float's 24-bit significand times 10^p (below 2^10) takes at most 34
     // bits: the product is exact in double, and rounding it to an integer,
     // ties to even, rounds the exact binary value as std::to_chars does.
-    double scaled = static_cast<double>(value) * scale[precision];
-    if (!(std::fabs(scaled) < 2147483648.0))
+    double scaled = std::fabs(static_cast<double>(value) * scale[precision]);
+    if (!(scaled < 2147483648.0))
         return 0;
-    auto magnitude = static_cast<std::uint32_t>(std::fabs(std::nearbyint(scaled)));
+    // Adding and taking away 1.5 x 2^52 leaves a number below 2^51 rounded to
+    // an integer by the rounding mode, which is to nearest, ties to even.
+    constexpr double rounder = 6755399441055744.0;
+    auto magnitude = static_cast<std::uint32_t>((scaled + rounder) - rounder);
+
+    std::uint32_t whole = magnitude / unit[precision];
+    std::uint32_t fraction = magnitude - whole * unit[precision];
+    char digits[16];
     char* place = digits;
     if (std::signbit(value))
         *place++ = '-';
-    place = std::to_chars(place, digits + 16, magnitude / unit[precision]).ptr;
+    place = std::to_chars(place, digits + sizeof digits, whole).ptr;
     if (precision > 0) {
-        *place++ = '.';
-        std::uint32_t fraction = magnitude % unit[precision];
-        for (int k = precision - 1; k >= 0; --k, fraction /= 10)
-            place[k] = static_cast<char>('0' + fraction % 10);
-        place += precision;
+        // Three decimals always, of which the first `precision` are kept.
+        std::uint32_t thousandths = fraction * unit[3 - precision];
+        place[0] = '.';
+        place[1] = static_cast<char>('0' + thousandths / 100);
+        place[2] = static_cast<char>('0' + thousandths / 10 % 10);
+        place[3] = static_cast<char>('0' + thousandths % 10);
+        place += 1 + precision;
     }
-    return static_cast<std::size_t>(place - digits);
+    std::size_t length = static_cast<std::size_t>(place - digits);
+    std::size_t pad = static_cast<std::size_t>(width) > length
+                          ? static_cast<std::size_t>(width) - length : 0;
+    // Copies of fixed size take a few moves each: eight blanks (the widest
+    // padding), then all 16 bytes of digits; the room after the text is the
+    // caller's to overwrite.
+    std::memcpy(text, "        ", 8);
+    std::memcpy(text + pad, digits, sizeof digits);
+    return pad + length;
+}
+
+std::size_t format_fixed(char* text, float value, int width, int precision)
+{
+    if (std::size_t length = fixed_digits_exact(text, value, width, precision))
+        return length;
+    char digits[fixed_text_size];
+    std::to_chars_result made = std::to_chars(digits, digits + sizeof digits,
+                                              static_cast<double>(value),
+                                              std::chars_format::fixed, precision);
+    std::size_t length = static_cast<std::size_t>(made.ptr - digits);
+    std::size_t pad = length < static_cast<std::size_t>(width)
+                          ? static_cast<std::size_t>(width) - length : 0;
+    std::memset(text, ' ', pad);
+    std::memcpy(text + pad, digits, length);
+    return pad + length;
 }
 
 void output_fixed(OutputStream& out, float value, int width, int precision)
 {
-    // Wide enough for any float in fixed notation with a few decimals.
-    char digits[64];
-    std::size_t length = fixed_digits_exact(digits, value, precision);
-    if (length == 0) {
-        std::to_chars_result made =
-            std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                          std::chars_format::fixed, precision);
-        length = static_cast<std::size_t>(made.ptr - digits);
-    }
-    for (std::size_t pad = length; pad < static_cast<std::size_t>(width); ++pad)
-        output_bytes(out, " ", 1);
-    output_bytes(out, digits, length);
+    char text[fixed_text_size];
+    output_bytes(out, text, format_fixed(text, value, width, precision));
 }
 
 bool output_flush(OutputStream& out)

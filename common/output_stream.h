@@ -31,13 +31,19 @@ void output_text(OutputStream& out, const char* text);
 // "%d" of an integer.
 void output_int(OutputStream& out, long long value);
 // "%W.Pf" of a number: correctly rounded on its exact binary value, ties to
-// even, right-aligned in at least `width` characters.
+// even, right-aligned in at least `width` characters; width and precision
+// at most 8, so that the text fits fixed_text_size (a float's 39 digits,
+// sign, point and decimals).
 void output_fixed(OutputStream& out, float value, int width, int precision);
-// The same digits by integer arithmetic, for 0 <= precision <= 3 and
-// |value| x 10^precision below 2^31: their length (at most 16), or 0 when the
-// value lies outside that range.  bench/check_fixed proves it equal to
-// std::to_chars over every such float.
-std::size_t fixed_digits_exact(char* digits, float value, int precision);
+// The same text into `text`, which has fixed_text_size bytes of room, all
+// of which may be written; its length.
+constexpr std::size_t fixed_text_size = 64;
+std::size_t format_fixed(char* text, float value, int width, int precision);
+// The same text by integer arithmetic, for 0 <= precision <= 3 and
+// |value| x 10^precision below 2^31, into fixed_text_size bytes of room: its
+// length, or 0 (and nothing written) when the value lies outside that range.  bench/check_fixed proves it
+// equal to std::to_chars over every such float.
+std::size_t fixed_digits_exact(char* text, float value, int width, int precision);
 // Contiguous room for `count` bytes, to be filled by the caller and kept
 // with output_commit() of at most `count`; null, and the stream failed, when
 // `count` exceeds the buffer.

@@ -25,7 +25,7 @@ struct DataBytes {
     std::size_t length;
     bool ended;   // no more bytes: end of file, Ctrl-Z or a read error
     bool failed;  // the stream reported an error
-    unsigned char bytes[1 << 14];
+    unsigned char bytes[(1 << 14) + 1];  // and a blank after the bytes read
 };
 
 // What each byte is to the text rules of the data file.
@@ -47,13 +47,16 @@ static constexpr ByteKinds byte_kinds = [] {
     return kinds;
 }();
 
-// Reads the next block; false at the end of the input.
+// Reads the next block; false at the end of the input.  A blank follows the
+// bytes read, so that a run of token bytes stops at the block's end without
+// a test of its own.
 static bool refill(DataBytes& in)
 {
     if (in.ended)
         return false;
     in.position = 0;
-    in.length = std::fread(in.bytes, 1, sizeof in.bytes, in.stream);
+    in.length = std::fread(in.bytes, 1, sizeof in.bytes - 1, in.stream);
+    in.bytes[in.length] = ' ';
     if (in.length == 0) {
         in.ended = true;
         in.failed = std::ferror(in.stream) != 0;
@@ -62,33 +65,58 @@ static bool refill(DataBytes& in)
     return true;
 }
 
+// The input ends at a Ctrl-Z: nothing after it is read.
+static void end_input(DataBytes& in)
+{
+    in.ended = true;
+    in.position = in.length;
+}
+
 // Reads the next token into `field`, keeping its first 31 bytes: false when
 // the input ends first.
 static bool read_token(DataBytes& in, char* field)
 {
-    std::size_t length = 0;
-    bool found = false;
+    // White space and CRs before the token.
     for (;;) {
         if (in.position == in.length && !refill(in))
+            return false;
+        ByteKind kind = byte_kinds.of[in.bytes[in.position]];
+        if (kind == token_byte)
             break;
-        unsigned char byte = in.bytes[in.position++];
-        ByteKind kind = byte_kinds.of[byte];
-        if (kind == token_byte) {
-            if (length < field_size - 1)
-                field[length++] = static_cast<char>(byte);
-            found = true;
-        } else if (kind == separator) {
-            if (found)
-                break;
-        } else if (kind == end_of_input) {
-            in.ended = true;
-            in.position = in.length;
-            break;
+        ++in.position;
+        if (kind == end_of_input) {
+            end_input(in);
+            return false;
         }
     }
-    if (found)
-        field[length] = '\0';
-    return found;
+    std::size_t length = 0;
+    for (;;) {
+        // The token's bytes, up to the blank after the block at the latest.
+        // Once 31 are kept, each further byte lands on the 32nd place, which
+        // the terminating NUL takes at the end.
+        const unsigned char* next = in.bytes + in.position;
+        for (unsigned char byte; byte_kinds.of[byte = *next] == token_byte; ++next) {
+            field[length] = static_cast<char>(byte);
+            length += length < field_size - 1 ? 1 : 0;
+        }
+        in.position = static_cast<std::size_t>(next - in.bytes);
+        if (in.position == in.length) {
+            if (!refill(in))
+                break;
+            continue;
+        }
+        ByteKind kind = byte_kinds.of[*next];
+        ++in.position;
+        if (kind == separator)
+            break;
+        if (kind == end_of_input) {
+            end_input(in);
+            break;
+        }
+        // A CR inside the token is dropped and the token goes on.
+    }
+    field[length] = '\0';
+    return true;
 }
 
 Observation decode_observation(const char* stamp_field, const char* value_field)
@@ -100,13 +128,19 @@ Observation decode_observation(const char* stamp_field, const char* value_field)
     return Observation{time.night_key, time.hour, value};
 }
 
+// "  %5.2f %7.3f \n" of hour and value, built whole and written at once.
 static void echo_observation(OutputStream& console, const Observation& entry)
 {
-    output_text(console, "  ");
-    output_fixed(console, entry.hour, 5, 2);
-    output_text(console, " ");
-    output_fixed(console, entry.value, 7, 3);
-    output_text(console, " \n");
+    char line[2 * fixed_text_size + 8];
+    std::size_t length = 0;
+    line[length++] = ' ';
+    line[length++] = ' ';
+    length += format_fixed(line + length, entry.hour, 5, 2);
+    line[length++] = ' ';
+    length += format_fixed(line + length, entry.value, 7, 3);
+    line[length++] = ' ';
+    line[length++] = '\n';
+    output_bytes(console, line, length);
 }
 
 ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStream& console)
