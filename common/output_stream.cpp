@@ -1,5 +1,7 @@
 #include "common/output_stream.h"
 
+#include "common/platform.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,7 +19,7 @@ void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_
 static void write_buffer(OutputStream& out)
 {
     if (out.length > 0 && !out.failed &&
-        std::fwrite(out.bytes, 1, out.length, out.stream) != out.length)
+        !write_stream(out.stream, out.bytes, out.length))
         out.failed = true;
     out.length = 0;
 }

@@ -4,14 +4,39 @@
 // rules of its data and plot files itself, so they behave the same
 // everywhere.  The console keeps the platform's own text mode and line break.
 //
+// On a Windows console, text goes out and comes in as UTF-16, held inside
+// the program as UTF-8, so that it reads right whatever the code page;
+// pipes and files keep their bytes as they are.
+//
 // A file name is either in UTF-8 (from the command line, which Windows hands
 // over in UTF-16) or in the system's own encoding (typed at a prompt, taken
 // as the bytes they are).  On POSIX systems both are bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 enum class NameEncoding { system, utf8 };
+
+// Writes `count` bytes to `stream`: on a Windows console as UTF-16 text (the
+// bytes taken as UTF-8, each line feed as a line break; a character split
+// between two writes is completed by the next), elsewhere as they are.
+// False when the write fails.
+bool write_stream(std::FILE* stream, const char* bytes, std::size_t count);
+
+// The next byte of the answers on `input`, or EOF: from a Windows console
+// the typed text in UTF-8, ended by a Ctrl-Z; elsewhere getc().
+int read_answer_byte(std::FILE* input);
+
+// How a file name typed as an answer on `input` is encoded: UTF-8 from a
+// Windows console, the system's own encoding otherwise.
+NameEncoding answer_name_encoding(std::FILE* input);
+
+// At the end of a run in a Windows console window that the tool has to
+// itself (as after a double-click), shows "Press Enter to close this
+// window." and waits for Enter or the end of the input, so that the window
+// does not close on the plots.  Nothing elsewhere.
+void hold_console_window(std::FILE* input, std::FILE* console);
 
 // The command line's arguments in UTF-8: on Windows read again from the
 // UTF-16 command line, elsewhere `argv` itself.  Sets `argc` to their count.
@@ -26,8 +51,8 @@ std::FILE* open_file(const char* name, NameEncoding encoding, bool for_writing);
 void use_binary_mode(std::FILE* stream);
 
 // True when `console` is a terminal that shows UTF-8 text: on POSIX systems a
-// terminal whose locale codeset is UTF-8, on Windows a console whose output
-// code page is 65001.  Pipes and files are never UTF-8 here: they receive the
+// terminal whose locale codeset is UTF-8, on Windows any console (written in
+// UTF-16 from UTF-8).  Pipes and files are never UTF-8 here: they receive the
 // Japanese prompt in Shift_JIS.
 bool console_uses_utf8(std::FILE* console);
 

@@ -25,13 +25,13 @@ static bool read_answer(std::FILE* answers, OutputStream& console, char* token, 
                         std::size_t& length)
 {
     output_flush(console);
-    int byte = std::getc(answers);
+    int byte = read_answer_byte(answers);
     while (is_answer_space(byte))
-        byte = std::getc(answers);
+        byte = read_answer_byte(answers);
     if (byte == EOF)
         return false;
     length = 0;
-    for (; byte != EOF && !is_answer_space(byte); byte = std::getc(answers)) {
+    for (; byte != EOF && !is_answer_space(byte); byte = read_answer_byte(answers)) {
         if (length < size - 1)
             token[length] = static_cast<char>(byte);
         ++length;
@@ -94,7 +94,7 @@ const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings&
     if (length >= data_file_name_size)
         return data_file_name_too_long;
     settings.data_file_name_length = length;
-    settings.names = NameEncoding::system;
+    settings.names = answer_name_encoding(answers);
 
     char first[2];
     output_text(console, console_uses_utf8(console.stream) ? ut_prompt_utf8 : ut_prompt_shift_jis);

@@ -10,5 +10,7 @@ int main(int argc, char** argv)
     // The run gathers its console output in large pieces of its own.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     char** arguments = command_line_arguments(argc, argv);
-    return run_nightplot(argc, arguments, stdin, stdout, stderr);
+    int status = run_nightplot(argc, arguments, stdin, stdout, stderr);
+    hold_console_window(stdin, stdout);
+    return status;
 }

@@ -629,7 +629,11 @@ class Terminal(Case):
                       self.prompt_on_terminal("C.UTF-8"))
 
     def test_other_terminals_get_shift_jis(self):
-        self.assertIn(UT_PROMPT, self.prompt_on_terminal("C"))
+        # ja_JP.SJIS is made by tests/setup: a Japanese terminal in Shift_JIS.
+        installed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE).stdout.split()
+        self.assertIn(b"ja_JP.sjis", installed, "no ja_JP.SJIS locale: run tests/setup")
+        for locale in ("C", "ja_JP.SJIS"):
+            self.assertIn(UT_PROMPT, self.prompt_on_terminal(locale))
 
 
 class LargeInputs(Case):

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""The Windows executable in a real console: Wine's, on a tmux terminal.
+
+For console code page 932 (the tool started alone in its console, as after a
+double-click) and 65001 and 437 (started by cmd after chcp), the dialogue is
+typed with a Japanese and a Korean data file name.  Each run checks the UT
+prompt's text on the screen, the exit status, that lc.txt holds the bytes of
+the Linux build, that the screen after the dialogue shows the piped console
+output line by line, and the wait for Enter: shown when the tool is alone in
+its console, never under cmd.  Every step waits for the text it needs to
+appear on the screen before it types.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+TOOL = ""        # the .exe
+EMULATOR = ""    # wine64
+EXAMPLES = ""    # the examples folder: night.txt and its expected outputs
+TIMEOUT = 120    # seconds for one screen to appear
+
+PROMPTS = ["data file name = ", "UTに変換しますか (y/n) ", "y axis =", "x axis ="]
+HOLD = "Press Enter to close this window."
+ANSWERS = ["n", "16", "40"]
+
+
+def example(name):
+    with open(os.path.join(EXAMPLES, name), "rb") as f:
+        return f.read()
+
+
+def piped_lines():
+    """The console lines of the example after its prompts, as a pipe gets them."""
+    console = example("night.expected-console")
+    prompts = ("\n" + PROMPTS[0] + "\n" + PROMPTS[1] + "\n" + PROMPTS[2] + PROMPTS[3])
+    shift_jis = prompts.encode("shift_jis")
+    assert console.startswith(shift_jis)
+    return [line.rstrip() for line in console[len(shift_jis):].decode("ascii").split("\n")]
+
+
+class Screen:
+    """A tmux server of its own with one window that runs `command`."""
+
+    def __init__(self, folder, command, environment):
+        self.environment = environment
+        self.socket = os.path.join(folder, "tmux.socket")
+        config = os.path.join(folder, "tmux.conf")
+        with open(config, "w") as f:
+            f.write("set -g history-limit 10000\nset -g remain-on-exit on\n")
+        self.tmux("-f", config, "new-session", "-d", "-x", "100", "-y", "40", "-c", folder,
+                  *command)
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-u", "-S", self.socket] + list(arguments),
+                              env=self.environment, check=True, stdout=subprocess.PIPE,
+                              timeout=60).stdout.decode("utf-8", "replace")
+
+    def text(self):
+        """Every line of the window, its history included, trailing blanks cut."""
+        return [line.rstrip() for line in self.tmux("capture-pane", "-p", "-J", "-S", "-").split("\n")]
+
+    def wait_for(self, wanted):
+        """The screen once some line holds `wanted`; fails after TIMEOUT."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            lines = self.text()
+            if any(wanted in line for line in lines):
+                return lines
+            if time.monotonic() > deadline:
+                raise AssertionError("%r never appeared; the screen:\n%s" %
+                                     (wanted, "\n".join(lines)))
+            time.sleep(0.05)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "0", "-l", text)
+        self.tmux("send-keys", "-t", "0", "Enter")
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.environment,
+                       stderr=subprocess.DEVNULL)
+
+
+def locales():
+    return subprocess.run(["locale", "-a"], stdout=subprocess.PIPE).stdout.decode().split()
+
+
+class Console(unittest.TestCase):
+    def setUp(self):
+        # Wine takes code page 932 from a Japanese locale; tests/setup makes it.
+        self.assertIn("ja_JP.utf8", locales(), "no ja_JP.UTF-8 locale: run tests/setup")
+        self.assertIsNotNone(shutil.which("tmux"), "no tmux: run tests/setup")
+        self.top = tempfile.mkdtemp(prefix="nightplot-console-")
+        self.addCleanup(shutil.rmtree, self.top)
+        self.environment = dict(os.environ, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8",
+                                TERM="xterm", WINEDEBUG="-all")
+        self.environment.pop("TMUX", None)
+
+    def run_dialogue(self, name, code_page):
+        """Types the dialogue in a folder of its own; returns the screen at the
+        end and the status."""
+        self.folder = tempfile.mkdtemp(prefix="run-", dir=self.top)
+        with open(os.path.join(self.folder, name), "wb") as f:
+            f.write(example("night.txt"))
+        program = "Z:" + TOOL.replace("/", "\\")
+        if code_page is None:
+            # Started on its own: the console is the tool's alone, code page 932.
+            command = ["sh", "-c", '"$0" "$1"; echo "STATUS=$?"', EMULATOR, TOOL]
+        else:
+            with open(os.path.join(self.folder, "run.bat"), "w", newline="\r\n") as f:
+                # The run ends its last line with the night key and a blank.
+                f.write("@echo off\nchcp %d > nul\n%s\necho.\necho STATUS=%%ERRORLEVEL%%\n"
+                        % (code_page, program))
+            command = [EMULATOR, "cmd", "/c", "run.bat"]
+        screen = Screen(self.folder, command, self.environment)
+        try:
+            return self.type_answers(screen, name, code_page)
+        finally:
+            screen.close()
+
+    def type_answers(self, screen, name, code_page):
+        screen.wait_for(PROMPTS[0].rstrip())
+        screen.type(name)
+        lines = screen.wait_for("(y/n)")
+        prompt = [line for line in lines if "(y/n)" in line][0]
+        self.assertEqual(prompt, PROMPTS[1].rstrip())
+        screen.type(ANSWERS[0])
+        screen.wait_for(PROMPTS[2])
+        screen.type(ANSWERS[1])
+        screen.wait_for(PROMPTS[3])
+        screen.type(ANSWERS[2])
+        if code_page is None:
+            screen.wait_for(HOLD)
+            screen.type("")
+        lines = screen.wait_for("STATUS=")
+        end = [i for i, line in enumerate(lines) if line.startswith("STATUS=")][0]
+        return lines[:end + 1], int(lines[end][len("STATUS="):])
+
+    def check_run(self, name, code_page):
+        lines, status = self.run_dialogue(name, code_page)
+        self.assertEqual(status, 0)
+        with open(os.path.join(self.folder, "lc.txt"), "rb") as f:
+            self.assertEqual(f.read(), example("night.expected-lc.txt"))
+        # The screen after the last answer's line (its Enter ends it there,
+        # where a pipe goes on): the echo, the range lines, the plots.
+        start = [i for i, line in enumerate(lines) if line == PROMPTS[3] + ANSWERS[2]][0]
+        shown = lines[start + 1:]
+        expected = piped_lines()
+        self.assertEqual(shown[:len(expected)], expected)
+        after = [line for line in shown[len(expected):] if line]
+        if code_page is None:
+            self.assertEqual(after[0], HOLD)
+        else:
+            self.assertNotIn(HOLD, "\n".join(lines))
+        self.assertEqual(after[-1], "STATUS=0")
+
+    def test_code_page_932_alone_in_its_console(self):
+        for name in ("観測.txt", "관측.txt"):
+            with self.subTest(name=name):
+                self.check_run(name, None)
+
+    def test_code_page_65001_under_cmd(self):
+        for name in ("観測.txt", "관측.txt"):
+            with self.subTest(name=name):
+                self.check_run(name, 65001)
+
+    def test_code_page_437_under_cmd(self):
+        for name in ("観測.txt", "관측.txt"):
+            with self.subTest(name=name):
+                self.check_run(name, 437)
+
+
+def main():
+    global TOOL, EMULATOR, EXAMPLES
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--emulator", required=True)
+    parser.add_argument("--examples", required=True)
+    args, rest = parser.parse_known_args()
+    TOOL, EMULATOR, EXAMPLES = (os.path.abspath(args.tool), args.emulator,
+                                os.path.abspath(args.examples))
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
+
+
+if __name__ == "__main__":
+    main()
