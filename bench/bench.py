@@ -6,7 +6,7 @@ Cases:
            to the console (sent to /dev/null) and 33 MB into lc.txt on disk.
   typical  4999 records in 10 nights, rows 40, columns 79.
   one      a single record (start-up cost).
-The floor of each case is bench/floor.c run on the same answers and data
+The floor of each case is bench/floor.cpp run on the same answers and data
 file: it reads them, creates lc.txt and writes as many bytes to it and to the
 console as the tool does, in 256 KiB pieces, and computes nothing.
 Every command runs --runs times, interleaved; the figures are wall-clock
