@@ -20,10 +20,11 @@ static const char data_is_plot_file[] = "data file is the plot file ";
 static const char close_error[] = "file close error. -1\n";
 static_assert(observation_max_records == 4999, "the message names the limit");
 
-// Output buffers: the console's small, since writing to it costs little per
-// call; the plot file's large, since each write to a file on disk has a
-// cost of its own.  Each takes a whole plot block at once.
-constexpr std::size_t console_buffer_size = 1 << 14;
+// Output buffers: the console's smaller, since writing to it costs little
+// per call; the plot file's larger, since each write to a file on disk has a
+// cost of its own.  Each takes a whole plot block at once; larger ones would
+// save some system time but cost more memory than the tool may take.
+constexpr std::size_t console_buffer_size = 1 << 15;
 constexpr std::size_t plot_buffer_size = 1 << 16;
 constexpr std::size_t error_buffer_size = 1 << 10;
 static_assert(console_buffer_size >= plot_block_room && plot_buffer_size >= plot_block_room);

@@ -47,13 +47,16 @@ static std::int64_t axis_scale(int cells, std::int64_t span)
     return cells / (span == 0 ? 1 : span);
 }
 
-// "|" in column 3 from row 2 up; "-" along row 1 from column 4 on.
+// "|" in column 3 from row 2 up; "-" along row 1 from column 4 on.  Both
+// end at the grid's edge at the latest; a column's rows lie side by side.
 static void draw_axes(PlotGrid& grid, const RunSettings& settings)
 {
-    for (int row = 2; row <= settings.rows; ++row)
-        put_cell(grid, 3, row, '|');
-    for (int column = 4; column <= settings.columns; ++column)
-        put_cell(grid, column, 1, '-');
+    int top = settings.rows < last_cell ? settings.rows : last_cell;
+    if (top >= 2)
+        std::memset(grid.cells + cell_index(3, 2), '|', static_cast<std::size_t>(top - 1));
+    int last = settings.columns < last_cell ? settings.columns : last_cell;
+    for (int column = 4; column <= last; ++column)
+        grid.cells[cell_index(static_cast<std::size_t>(column), 1)] = '-';
 }
 
 // Value v = top..bottom on row (top - v) * row scale + 2: the largest value
