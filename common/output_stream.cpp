@@ -83,7 +83,12 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
     constexpr double rounder = 6755399441055744.0;
     auto magnitude = static_cast<std::uint32_t>((scaled + rounder) - rounder);
 
-    std::uint32_t whole = magnitude / unit[precision];
+    // Division by a constant, which compiles to a multiplication, not by a
+    // table entry, which would take a slow division for every number.
+    std::uint32_t whole = precision == 3   ? magnitude / 1000
+                          : precision == 2 ? magnitude / 100
+                          : precision == 1 ? magnitude / 10
+                                           : magnitude;
     std::uint32_t fraction = magnitude - whole * unit[precision];
     char digits[16];
     char* place = digits;
