@@ -41,8 +41,8 @@ constexpr std::size_t fixed_text_size = 64;
 std::size_t format_fixed(char* text, float value, int width, int precision);
 // The same text by integer arithmetic, for 0 <= precision <= 3 and
 // |value| x 10^precision below 2^31, into fixed_text_size bytes of room: its
-// length, or 0 (and nothing written) when the value lies outside that range.  bench/check_fixed proves it
-// equal to std::to_chars over every such float.
+// length, or 0 (and nothing written) when the value lies outside that range.
+// bench/check_fixed proves it equal to std::to_chars over every such float.
 std::size_t fixed_digits_exact(char* text, float value, int width, int precision);
 // Contiguous room for `count` bytes, to be filled by the caller and kept
 // with output_commit() of at most `count`; null, and the stream failed, when

@@ -69,13 +69,25 @@ void use_binary_mode(std::FILE* stream)
 }
 
 // The console behind a C stream, or null when the stream is no console.
+// The system is asked once per stream: answers are read a byte at a time.
 static HANDLE console_handle(std::FILE* stream)
 {
+    struct KnownStream {
+        std::FILE* stream;
+        HANDLE console;
+    };
+    static KnownStream known[3];  // standard input, output and error
+    static int known_count = 0;
+    for (int i = 0; i < known_count; ++i)
+        if (known[i].stream == stream)
+            return known[i].console;
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
-        return nullptr;
-    return handle;
+    HANDLE console = handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle
+                                                                                     : nullptr;
+    if (known_count < 3)
+        known[known_count++] = KnownStream{stream, console};
+    return console;
 }
 
 bool console_uses_utf8(std::FILE* console)

@@ -120,8 +120,9 @@ static void draw_points(PlotGrid& grid, const ObservationTable& table, const Nig
         double value = table.value[index];
         int column = point_cell((hour - night.hour_bottom) * static_cast<double>(column_scale) + 4.5);
         int row = point_cell((night.value_top - value) * static_cast<double>(row_scale) + 2.5);
-        if (column >= 0 && row >= 0)
-            put_cell(grid, column, row, '*');
+        if (column >= 0 && row >= 0)  // point_cell has kept both inside the grid
+            grid.cells[cell_index(static_cast<std::size_t>(column),
+                                  static_cast<std::size_t>(row))] = '*';
     }
 }
 

@@ -72,10 +72,10 @@ void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, Plot
 }
 
 // Writes the lines of rows settings.rows..0, each ended by `line_end` (one
-// or two bytes, and two readable) but the last, which is ended by `last_line_end`.  Every row
-// is copied whole, a fixed 80 bytes, and every line end as two bytes; what
-// runs past a line's end is overwritten by the next line, and past the last
-// line it falls in unused room.
+// or two bytes, two readable) but the last, which is ended by
+// `last_line_end`.  Every row is copied whole, a fixed 80 bytes, and every
+// line end as two bytes; what runs past a line's end is overwritten by the
+// next line, and past the last line it falls in unused room.
 static void write_lines(OutputStream& out, const PlotRows& rows, const RunSettings& settings,
                         const char* line_end, const char* last_line_end)
 {

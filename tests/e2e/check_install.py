@@ -69,7 +69,8 @@ class Package(unittest.TestCase):
                               input=b"../share/doc/nightplot/night.txt n 16 40",
                               cwd=os.path.join(prefix, "bin"), stdout=subprocess.PIPE)
         self.assertEqual(done.returncode, 0)
-        self.assertIn(b"date=", open(os.path.join(prefix, "bin/lc.txt"), "rb").read())
+        with open(os.path.join(prefix, "bin/lc.txt"), "rb") as f:
+            self.assertIn(b"date=", f.read())
         if shutil.which("groff"):
             lint = subprocess.run(["groff", "-man", "-ww", "-z",
                                    os.path.join(prefix, "share/man/man1/nightplot.1")],

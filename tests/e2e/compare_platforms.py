@@ -3,9 +3,9 @@
 
 Each input is a file in the fuzz harness's form: the answers, a NUL byte, the
 data file's bytes; the answers are preceded by the data file's name, or,
-after '@', are a command line.  The two
-executables must give the same exit status, the same console output (the
-Windows console's CR LF read as LF) and the same lc.txt, byte for byte.
+after '@', are a command line.  The two executables must give the same exit
+status, the same console output (the Windows console's CR LF read as LF)
+and the same lc.txt, byte for byte.
 """
 
 import argparse
