@@ -29,8 +29,7 @@ static void check_range(std::uint32_t begin, std::uint32_t end, int precision)
         float value;
         std::memcpy(&value, &bits, sizeof value);
         char fast[fixed_text_size], exact[fixed_text_size];
-        std::size_t length =
-            fixed_digits_exact(fast, value, static_cast<int>(width), precision);
+        std::size_t length = fixed_digits_exact(fast, value, static_cast<int>(width), precision);
         std::memset(exact, ' ', width);
         std::to_chars_result made = std::to_chars(exact + width, exact + sizeof exact,
                                                   static_cast<double>(value),
@@ -43,8 +42,8 @@ static void check_range(std::uint32_t begin, std::uint32_t end, int precision)
         if (length != exact_length || std::memcmp(fast, exact, length) != 0) {
             if (++wrong <= 5)
                 std::printf("mismatch at %a, precision %d: %.*s against %.*s\n",
-                            static_cast<double>(value), precision, static_cast<int>(length),
-                            fast, static_cast<int>(exact_length), exact);
+                            static_cast<double>(value), precision, static_cast<int>(length), fast,
+                            static_cast<int>(exact_length), exact);
         }
     }
     checked += count;
@@ -81,13 +80,17 @@ int main(int argc, char** argv)
         for (std::uint32_t sign : {0u, 0x80000000u})
             for (unsigned t = 0; t < threads; ++t) {
                 std::uint32_t from = static_cast<std::uint32_t>(std::uint64_t{end} * t / threads);
-                std::uint32_t to = static_cast<std::uint32_t>(std::uint64_t{end} * (t + 1) / threads);
+                std::uint32_t to = static_cast<std::uint32_t>(std::uint64_t{end} * (t + 1) /
+                                                              threads);
                 workers.emplace_back(check_range, sign | from, sign | to, precision);
             }
         for (std::thread& worker : workers)
             worker.join();
-        std::printf("precision %d: every float below %a in magnitude\n", precision,
-                    [&] { float v; std::memcpy(&v, &end, sizeof v); return static_cast<double>(v); }());
+        std::printf("precision %d: every float below %a in magnitude\n", precision, [&] {
+            float v;
+            std::memcpy(&v, &end, sizeof v);
+            return static_cast<double>(v);
+        }());
     }
     std::printf("%llu floats checked, %llu mismatches\n",
                 static_cast<unsigned long long>(checked.load()),

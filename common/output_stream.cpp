@@ -18,8 +18,7 @@ void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_
 
 static void write_buffer(OutputStream& out)
 {
-    if (out.length > 0 && !out.failed &&
-        !write_stream(out.stream, out.bytes, out.length))
+    if (out.length > 0 && !out.failed && !write_stream(out.stream, out.bytes, out.length))
         out.failed = true;
     out.length = 0;
 }
@@ -106,7 +105,8 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
     }
     std::size_t length = static_cast<std::size_t>(place - digits);
     std::size_t pad = static_cast<std::size_t>(width) > length
-                          ? static_cast<std::size_t>(width) - length : 0;
+                          ? static_cast<std::size_t>(width) - length
+                          : 0;
     // Copies of fixed size take a few moves each: eight blanks (the widest
     // padding), then all 16 bytes of digits; the room after the text is the
     // caller's to overwrite.
@@ -121,20 +121,15 @@ std::size_t format_fixed(char* text, float value, int width, int precision)
         return length;
     char digits[fixed_text_size];
     std::to_chars_result made = std::to_chars(digits, digits + sizeof digits,
-                                              static_cast<double>(value),
-                                              std::chars_format::fixed, precision);
+                                              static_cast<double>(value), std::chars_format::fixed,
+                                              precision);
     std::size_t length = static_cast<std::size_t>(made.ptr - digits);
     std::size_t pad = length < static_cast<std::size_t>(width)
-                          ? static_cast<std::size_t>(width) - length : 0;
+                          ? static_cast<std::size_t>(width) - length
+                          : 0;
     std::memset(text, ' ', pad);
     std::memcpy(text + pad, digits, length);
     return pad + length;
-}
-
-void output_fixed(OutputStream& out, float value, int width, int precision)
-{
-    char text[fixed_text_size];
-    output_bytes(out, text, format_fixed(text, value, width, precision));
 }
 
 bool output_flush(OutputStream& out)

@@ -19,10 +19,10 @@
 
 struct OutputStream {
     std::FILE* stream;
-    char* bytes;        // the buffer, owned by the caller
-    std::size_t size;   // its size
-    std::size_t length; // bytes gathered so far
-    bool failed;        // a write failed: nothing more is written
+    char* bytes;         // the buffer, owned by the caller
+    std::size_t size;    // its size
+    std::size_t length;  // bytes gathered so far
+    bool failed;         // a write failed: nothing more is written
 };
 
 void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_t size);
@@ -30,13 +30,11 @@ void output_bytes(OutputStream& out, const char* bytes, std::size_t count);
 void output_text(OutputStream& out, const char* text);
 // "%d" of an integer.
 void output_int(OutputStream& out, long long value);
-// "%W.Pf" of a number: correctly rounded on its exact binary value, ties to
-// even, right-aligned in at least `width` characters; width and precision
-// at most 8, so that the text fits fixed_text_size (a float's 39 digits,
-// sign, point and decimals).
-void output_fixed(OutputStream& out, float value, int width, int precision);
-// The same text into `text`, which has fixed_text_size bytes of room, all
-// of which may be written; its length.
+// "%W.Pf" of a number into `text`, which has fixed_text_size bytes of room,
+// all of which may be written; its length.  Correctly rounded on its exact
+// binary value, ties to even, right-aligned in at least `width` characters;
+// width and precision at most 8, so that the text fits fixed_text_size (a
+// float's 39 digits, sign, point and decimals).
 constexpr std::size_t fixed_text_size = 64;
 std::size_t format_fixed(char* text, float value, int width, int precision);
 // The same text by integer arithmetic, for 0 <= precision <= 3 and

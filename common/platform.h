@@ -1,4 +1,6 @@
 // What differs between the platforms the tool runs on, and nothing else.
+// Each platform has one source file that follows this header's order:
+// platform_posix.cpp and platform_windows.cpp, chosen by the build.
 //
 // Files are always opened in binary mode: the program applies the text
 // rules of its data and plot files itself, so they behave the same
@@ -18,29 +20,13 @@
 
 enum class NameEncoding { system, utf8 };
 
-// Writes `count` bytes to `stream`: on a Windows console as UTF-16 text (the
-// bytes taken as UTF-8, each line feed as a line break; a character split
-// between two writes is completed by the next), elsewhere as they are.
-// False when the write fails.
-bool write_stream(std::FILE* stream, const char* bytes, std::size_t count);
-
-// The next byte of the answers on `input`, or EOF: from a Windows console
-// the typed text in UTF-8, ended by a Ctrl-Z; elsewhere getc().
-int read_answer_byte(std::FILE* input);
-
-// How a file name typed as an answer on `input` is encoded: UTF-8 from a
-// Windows console, the system's own encoding otherwise.
-NameEncoding answer_name_encoding(std::FILE* input);
-
-// At the end of a run in a Windows console window that the tool has to
-// itself (as after a double-click), shows "Press Enter to close this
-// window." and waits for Enter or the end of the input, so that the window
-// does not close on the plots.  Nothing elsewhere.
-void hold_console_window(std::FILE* input, std::FILE* console);
+// The command line.
 
 // The command line's arguments in UTF-8: on Windows read again from the
 // UTF-16 command line, elsewhere `argv` itself.  Sets `argc` to their count.
 char** command_line_arguments(int& argc, char** argv);
+
+// Files: opening them, what they are, which file they are.
 
 // fopen() of `name` in binary mode, for reading or for writing (replacing
 // the file); null when it fails.
@@ -49,12 +35,6 @@ std::FILE* open_file(const char* name, NameEncoding encoding, bool for_writing);
 // Switches an open stream (standard input, for data read from it) to
 // binary mode.
 void use_binary_mode(std::FILE* stream);
-
-// True when `console` is a terminal that shows UTF-8 text: on POSIX systems a
-// terminal whose locale codeset is UTF-8, on Windows any console (written in
-// UTF-16 from UTF-8).  Pipes and files are never UTF-8 here: they receive the
-// Japanese prompt in Shift_JIS.
-bool console_uses_utf8(std::FILE* console);
 
 // True when the opened stream is a directory rather than a file (POSIX lets
 // fopen() open a directory for reading; Windows refuses it).
@@ -65,3 +45,42 @@ bool stream_is_directory(std::FILE* stream);
 // symbolic link): same device and inode, or on Windows the same volume and
 // file index.  False when `path` does not exist.
 bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encoding);
+
+// Which standard streams are consoles.  Only standard input, output and
+// error are ever consoles here; any other stream is a file.
+
+// True when `console` is a terminal that shows UTF-8 text: on POSIX systems a
+// terminal whose locale codeset is UTF-8, on Windows any console (written in
+// UTF-16 from UTF-8).  Pipes and files are never UTF-8 here: they receive the
+// Japanese prompt in Shift_JIS.
+bool console_uses_utf8(std::FILE* console);
+
+// Writing to a stream.
+
+// Writes `count` bytes to `stream`: on a Windows console as UTF-16 text (the
+// bytes taken as UTF-8, each line feed as a line break; a character split
+// between two writes is completed by the next write to that stream),
+// elsewhere as they are.  False when the write fails.
+bool write_stream(std::FILE* stream, const char* bytes, std::size_t count);
+
+// Reading the answers.
+
+// The next byte of the answers on `input`, or EOF: from a Windows console
+// the typed text in UTF-8, ended by a Ctrl-Z; elsewhere getc().
+int read_answer_byte(std::FILE* input);
+
+// How a file name typed as an answer on `input` is encoded: UTF-8 from a
+// Windows console, the system's own encoding otherwise.
+NameEncoding answer_name_encoding(std::FILE* input);
+
+// The console window.
+
+// True when the run has its console window to itself, as after a
+// double-click in Windows' Explorer, and both `input` and `console` are
+// that console: the window closes as soon as the run ends.  Never on POSIX
+// systems, under a shell or with redirection.
+bool console_window_is_own(std::FILE* input, std::FILE* console);
+
+// Waits for an Enter typed from now on (the rest of a line typed before
+// does not count) or the end of the input on the console `input`.
+void wait_for_fresh_enter(std::FILE* input);

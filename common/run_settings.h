@@ -7,8 +7,8 @@
 #include "common/platform.h"
 
 constexpr std::size_t data_file_name_size = 4096;  // the longest name is one byte less
-constexpr int min_rows = 2, max_rows = 79;          // index of a plot's top row
-constexpr int min_columns = 4, max_columns = 79;    // index of a plot's last column
+constexpr int min_rows = 2, max_rows = 79;         // index of a plot's top row
+constexpr int min_columns = 4, max_columns = 79;   // index of a plot's last column
 
 struct RunSettings {
     char data_file_name[data_file_name_size];

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <getopt.h>
 
-#include "driver/dialogue.h"
+#include "driver/axis_answer.h"
 
-static const char usage_text[] =
+const char usage_text[] =
     "Usage: nightplot [-u] [-y N] [-x N] [-o FILE] DATA_FILE\n"
     "       nightplot -h | --help\n"
     "       nightplot -V | --version\n"
@@ -42,35 +42,37 @@ static const option long_options[] = {
 // unknown option ('?'), and getopt itself prints nothing.
 static const char short_options[] = ":uy:x:o:hV";
 
-void write_usage(OutputStream& out)
-{
-    output_text(out, usage_text);
-}
+const char version_text[] = "nightplot " NIGHTPLOT_VERSION "\n";
 
-void write_version(OutputStream& out)
-{
-    output_text(out, "nightplot " NIGHTPLOT_VERSION "\n");
-}
-
-// One line on the error stream: "nightplot: ", the pieces, a line break.
-static CommandAction usage_error(OutputStream& errors, const char* text, const char* quoted = nullptr)
+void write_usage_error(OutputStream& errors, const UsageError& error)
 {
     output_text(errors, "nightplot: ");
-    output_text(errors, text);
-    if (quoted != nullptr) {
+    output_text(errors, error.problem);
+    if (error.word != nullptr) {
         output_text(errors, " '");
-        output_text(errors, quoted);
+        output_text(errors, error.word);
         output_text(errors, "'");
     }
-    output_text(errors, "\n");
-    return CommandAction::usage_error;
+    output_text(errors, "\nTry 'nightplot --help'.\n");
+}
+
+// The one usage error of a run, kept until the driver has written it.
+static UsageError usage;
+
+static const UsageError* usage_error(const char* problem, const char* word = nullptr)
+{
+    usage = UsageError{problem, word};
+    return &usage;
 }
 
 // The option as the user wrote it, for a message: the argument that held
 // it when the scan has just passed a long one, else "-" and its letter (a
 // short option can share its argument with others, as in -uz).
-static const char* option_as_written(char** argv, int before, int letter, char* short_form)
+// The short form is kept in static storage, as the usage error that names
+// it outlives the scan.
+static const char* option_as_written(char** argv, int before, int letter)
 {
+    static char short_form[3];
     if (optind > before && std::strncmp(argv[optind - 1], "--", 2) == 0)
         return argv[optind - 1];
     short_form[0] = '-';
@@ -79,12 +81,13 @@ static const char* option_as_written(char** argv, int before, int letter, char* 
     return short_form;
 }
 
-static CommandAction parse_number(OutputStream& errors, const char* text, int low, int high,
-                                  const char* complaint, int& value)
+// Null when `text` is an axis answer in [low, high], now in `value`.
+static const UsageError* parse_number(const char* text, int low, int high, const char* complaint,
+                                      int& value)
 {
     if (!parse_axis_answer(text, std::strlen(text), low, high, value))
-        return usage_error(errors, complaint, text);
-    return CommandAction::run;
+        return usage_error(complaint, text);
+    return nullptr;
 }
 
 static void set_defaults(RunSettings& settings)
@@ -99,12 +102,13 @@ static void set_defaults(RunSettings& settings)
     settings.columns = default_columns;
 }
 
-CommandAction parse_command_line(int argc, char** argv, RunSettings& settings,
-                                 OutputStream& errors)
+const UsageError* parse_command_line(int argc, char** argv, RunSettings& settings,
+                                     CommandAction& action)
 {
     set_defaults(settings);
+    action = CommandAction::ask;
     if (argc <= 1)
-        return CommandAction::ask;
+        return nullptr;
 
     optind = 0;  // a fresh scan, also for a second run in one process
     opterr = 0;
@@ -114,20 +118,19 @@ CommandAction parse_command_line(int argc, char** argv, RunSettings& settings,
         int letter = getopt_long(argc, argv, short_options, long_options, nullptr);
         if (letter == -1)
             break;
-        char short_form[3];
-        CommandAction step = CommandAction::run;
+        const UsageError* wrong = nullptr;
         switch (letter) {
         case 'u':
             settings.universal_time = true;
             break;
         case 'y':
-            step = parse_number(errors, optarg, min_rows, max_rows,
-                                "the y axis must be an integer from 2 to 79, not", settings.rows);
+            wrong = parse_number(optarg, min_rows, max_rows,
+                                 "the y axis must be an integer from 2 to 79, not", settings.rows);
             break;
         case 'x':
-            step = parse_number(errors, optarg, min_columns, max_columns,
-                                "the x axis must be an integer from 4 to 79, not",
-                                settings.columns);
+            wrong = parse_number(optarg, min_columns, max_columns,
+                                 "the x axis must be an integer from 4 to 79, not",
+                                 settings.columns);
             break;
         case 'o':
             settings.plot_file_name = optarg;
@@ -141,29 +144,30 @@ CommandAction parse_command_line(int argc, char** argv, RunSettings& settings,
         default: {
             // ':' is a missing value; some getopt_long report "--ut=yes" so
             // too, others as an unknown option, which it is here.
-            const char* written = option_as_written(argv, before, optopt, short_form);
+            const char* written = option_as_written(argv, before, optopt);
             if (letter == ':' && std::strchr(written, '=') == nullptr)
-                return usage_error(errors, "a value is missing after", written);
-            return usage_error(errors, "unknown option", written);
+                return usage_error("a value is missing after", written);
+            return usage_error("unknown option", written);
         }
         }
-        if (step != CommandAction::run)
-            return step;
+        if (wrong != nullptr)
+            return wrong;
     }
-    if (help)
-        return CommandAction::help;
-    if (version)
-        return CommandAction::version;
+    if (help || version) {
+        action = help ? CommandAction::help : CommandAction::version;
+        return nullptr;
+    }
 
     if (optind >= argc)
-        return usage_error(errors, "no data file given");
+        return usage_error("no data file given");
     if (optind + 1 < argc)
-        return usage_error(errors, "more than one data file given:", argv[optind + 1]);
+        return usage_error("more than one data file given:", argv[optind + 1]);
     const char* name = argv[optind];
     settings.data_from_standard_input = std::strcmp(name, "-") == 0;
     std::size_t length = std::strlen(name);
     settings.data_file_name_length = length;
     if (length < data_file_name_size)
         std::memcpy(settings.data_file_name, name, length + 1);
-    return CommandAction::run;
+    action = CommandAction::run;
+    return nullptr;
 }

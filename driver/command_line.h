@@ -14,22 +14,32 @@
 #include "common/run_settings.h"
 
 enum class CommandAction {
-    ask,          // no argument: the dialogue
-    run,          // the settings are filled
-    help,         // print the usage text
-    version,      // print the version
-    usage_error,  // the problem is written to `errors`
+    ask,      // no argument: the dialogue
+    run,      // the settings are filled
+    help,     // print usage_text
+    version,  // print version_text
 };
 
 constexpr int default_rows = 20;
 constexpr int default_columns = 78;
 
-// Reads the arguments (UTF-8 from the platform layer).  On usage_error one
-// line naming the problem has been written to `errors`.  A data file name
-// longer than the settings hold is no usage error: the run reports it.
-CommandAction parse_command_line(int argc, char** argv, RunSettings& settings,
-                                 OutputStream& errors);
+// What is wrong with a command line: the problem and, when it is about one
+// word of it, that word.
+struct UsageError {
+    const char* problem;
+    const char* word;  // or null
+};
+
+// Reads the arguments (UTF-8 from the platform layer) into `settings` and
+// `action`.  Null when they were understood; otherwise the usage error.  A
+// data file name longer than the settings hold is no usage error: its
+// length is kept and the run reports it.
+const UsageError* parse_command_line(int argc, char** argv, RunSettings& settings,
+                                     CommandAction& action);
+
+// "nightplot: PROBLEM 'WORD'" and "Try 'nightplot --help'." on two lines.
+void write_usage_error(OutputStream& errors, const UsageError& error);
 
 // The --help text and the --version line.
-void write_usage(OutputStream& out);
-void write_version(OutputStream& out);
+extern const char usage_text[];
+extern const char version_text[];

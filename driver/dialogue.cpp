@@ -1,10 +1,9 @@
 #include "driver/dialogue.h"
 
-#include <charconv>
 #include <cstring>
-#include <system_error>
 
 #include "common/platform.h"
+#include "driver/axis_answer.h"
 
 // "\nUTに変換しますか (y/n) ": Shift_JIS for a Japanese console, pipes and
 // files; UTF-8 for a terminal that shows UTF-8.
@@ -40,26 +39,6 @@ static bool read_answer(std::FILE* answers, OutputStream& console, char* token, 
     return true;
 }
 
-bool parse_axis_answer(const char* token, std::size_t length, int low, int high, int& value)
-{
-    const char* digits = token;
-    const char* end = token + length;
-    bool negative = digits < end && *digits == '-';
-    if (digits < end && (*digits == '+' || *digits == '-'))
-        ++digits;
-    if (digits == end)
-        return false;
-    for (const char* p = digits; p < end; ++p)
-        if (*p < '0' || *p > '9')
-            return false;
-    int magnitude = 0;
-    std::from_chars_result parsed = std::from_chars(digits, end, magnitude);
-    if (parsed.ec != std::errc() || parsed.ptr != end)
-        return false;
-    value = negative ? -magnitude : magnitude;
-    return value >= low && value <= high;
-}
-
 const char data_file_name_too_long[] = "data file name is too long.\n";
 static const char missing_answer[] = "Missing answer.\n";
 static const char rows_complaint[] = "y axis must be an integer from 2 to 79.\n";
@@ -72,10 +51,10 @@ static_assert(min_rows == 2 && max_rows == 79 && min_columns == 4 && max_columns
 constexpr std::size_t axis_answer_size = 4096;
 
 // Asks for one axis answer: null when it was read and accepted.
-static const char* ask_axis(std::FILE* answers, OutputStream& console, const char* prompt,
-                            int low, int high, const char* complaint, int& value)
+static const char* ask_axis(std::FILE* answers, OutputStream& console, const char* prompt, int low,
+                            int high, const char* complaint, int& value)
 {
-    char token[axis_answer_size];
+    static char token[axis_answer_size];
     std::size_t length = 0;
     output_text(console, prompt);
     if (!read_answer(answers, console, token, sizeof token, length))
@@ -105,6 +84,6 @@ const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings&
     if (const char* failure = ask_axis(answers, console, "\ny axis =", min_rows, max_rows,
                                        rows_complaint, settings.rows))
         return failure;
-    return ask_axis(answers, console, "x axis =", min_columns, max_columns,
-                    columns_complaint, settings.columns);
+    return ask_axis(answers, console, "x axis =", min_columns, max_columns, columns_complaint,
+                    settings.columns);
 }

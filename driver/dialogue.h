@@ -13,11 +13,6 @@
 #include "common/output_stream.h"
 #include "common/run_settings.h"
 
-// True when `token` (of `length` bytes) is a decimal integer with an optional
-// sign whose value lies in [low, high]; the value is then in `value`.  The
-// command line's numbers follow the same rule.
-bool parse_axis_answer(const char* token, std::size_t length, int low, int high, int& value);
-
 // The message for a data file name longer than the settings hold.
 extern const char data_file_name_too_long[];
 

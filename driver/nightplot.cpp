@@ -10,7 +10,7 @@
 #include "input/observation_table.h"
 #include "plot/night_loop.h"
 #include "plot/plot_grid.h"
-#include "plot/render.h"
+#include "plot/render.h"  // plot_block_room
 
 static const char cannot_open_input[] = "Cannot open input file. 0\n";
 static const char cannot_read_input[] = "Cannot read input file.\n";
@@ -34,7 +34,6 @@ struct RunState {
     RunSettings settings;
     ObservationTable table;
     PlotGrid grid;
-    PlotRows rows;
     OutputStream console;
     OutputStream plot_file;
     OutputStream errors;
@@ -99,26 +98,20 @@ static const char* read_failure(ReadStatus status)
     return nullptr;
 }
 
-// The command line's own answers: help, version, a usage error.  Returns
-// the exit status, or -1 when the run goes on.
-static int answer_command_line(CommandAction action, OutputStream& console, OutputStream& errors)
+// The command line's help or version: written, and status 0 unless the
+// console failed.
+static int answer(OutputStream& console, const char* text)
 {
-    switch (action) {
-    case CommandAction::help:
-        write_usage(console);
-        return output_flush(console) ? 0 : 1;
-    case CommandAction::version:
-        write_version(console);
-        return output_flush(console) ? 0 : 1;
-    case CommandAction::usage_error:
-        output_text(errors, "Try 'nightplot --help'.\n");
-        output_flush(errors);
-        return 2;
-    case CommandAction::ask:
-    case CommandAction::run:
-        break;
-    }
-    return -1;
+    output_text(console, text);
+    return output_flush(console) ? 0 : 1;
+}
+
+// Ends the run with status 2 after a usage error, written on the error stream.
+static int usage_failure(OutputStream& errors, const UsageError& error)
+{
+    write_usage_error(errors, error);
+    output_flush(errors);
+    return 2;
 }
 
 int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_stream,
@@ -129,20 +122,23 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     output_start(console, console_stream, state.console_buffer, sizeof state.console_buffer);
     output_start(state.errors, error_stream, state.error_buffer, sizeof state.error_buffer);
 
-    // 0. The command line: settings of its own, or the questions.
-    CommandAction action = parse_command_line(argc, argv, settings, state.errors);
-    if (int status = answer_command_line(action, console, state.errors); status >= 0)
-        return status;
+    // 0. The command line: settings of its own, help, version, or the questions.
+    CommandAction action = CommandAction::ask;
+    if (const UsageError* wrong = parse_command_line(argc, argv, settings, action))
+        return usage_failure(state.errors, *wrong);
+    if (action == CommandAction::help)
+        return answer(console, usage_text);
+    if (action == CommandAction::version)
+        return answer(console, version_text);
 
     // 1-4. The four questions, when the command line gave no data file.
-    if (action == CommandAction::ask) {
+    if (action == CommandAction::ask)
         if (const char* failure = ask_settings(input, console, settings))
             return fail(console, failure);
-    } else if (settings.data_file_name_length >= data_file_name_size) {
-        return fail(console, data_file_name_too_long);
-    }
 
     // 5. The data file.
+    if (settings.data_file_name_length >= data_file_name_size)
+        return fail(console, data_file_name_too_long);
     std::FILE* data = open_data_file(settings, input);
     if (data == nullptr)
         return fail(console, cannot_open_input);
@@ -172,8 +168,7 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     output_start(state.plot_file, plot, state.plot_buffer, sizeof state.plot_buffer);
 
     // 9. One plot per night.
-    plot_nights(state.table, read.count, settings, state.grid, state.rows, console,
-                state.plot_file);
+    plot_nights(state.table, read.count, settings, state.grid, console, state.plot_file);
 
     // 10. A write that failed on the way shows here, as a failed close.
     bool written = output_flush(state.plot_file);

@@ -18,13 +18,14 @@
 constexpr int record_tokens = 4;
 constexpr std::size_t field_size = 32;  // 31 bytes and the terminating NUL
 
-// The data file, read in blocks.
+// The data file, read in blocks: one for the whole run, kept in static
+// storage.
 struct DataBytes {
     std::FILE* stream;
     std::size_t position;
     std::size_t length;
-    bool ended;   // no more bytes: end of file, Ctrl-Z or a read error
-    bool failed;  // the stream reported an error
+    bool ended;                          // no more bytes: end of file, Ctrl-Z or a read error
+    bool failed;                         // the stream reported an error
     unsigned char bytes[(1 << 14) + 1];  // and a blank after the bytes read
 };
 
@@ -39,7 +40,7 @@ static constexpr ByteKinds byte_kinds = [] {
     ByteKinds kinds{};
     for (int byte = 0; byte < 256; ++byte)
         kinds.of[byte] = token_byte;
-    kinds.of[0x20] = separator;     // blank
+    kinds.of[0x20] = separator;                  // blank
     for (int byte = '\t'; byte <= '\f'; ++byte)  // tab, LF, VT, FF
         kinds.of[byte] = separator;
     kinds.of[0x0D] = dropped;       // CR: removed wherever it stands
@@ -119,12 +120,17 @@ static bool read_token(DataBytes& in, char* field)
     return true;
 }
 
+// A value above this is taken as written in tenths (125 for 12.5) and
+// scaled once: a value above 200 stays above it after scaling.
+constexpr float largest_plain_value = 20.0f;
+constexpr long double tenths = 0.1L;
+
 Observation decode_observation(const char* stamp_field, const char* value_field)
 {
     StampTime time = decode_time_stamp(stamp_field);
     float value = parse_decimal_field(value_field);
-    if (value > 20.0f)
-        value = static_cast<float>(value * 0.1L);
+    if (value > largest_plain_value)
+        value = static_cast<float>(value * tenths);
     return Observation{time.night_key, time.hour, value};
 }
 
@@ -145,7 +151,7 @@ static void echo_observation(OutputStream& console, const Observation& entry)
 
 ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStream& console)
 {
-    DataBytes in;
+    static DataBytes in;
     in.stream = data;
     in.position = in.length = 0;
     in.ended = in.failed = false;

@@ -12,7 +12,7 @@
 
 #include "common/output_stream.h"
 
-constexpr int observation_capacity = 5000;                 // entries, end marker included
+constexpr int observation_capacity = 5000;  // entries, end marker included
 constexpr int observation_max_records = observation_capacity - 1;
 
 // Three parallel arrays, indexed by the record's position in the file.

@@ -25,8 +25,8 @@ static int previous_day_key(const char* stamp)
         if (digit < 0 || digit > 9)
             return -1;
     }
-    int year = digit_at(stamp, 0) * 1000 + digit_at(stamp, 1) * 100 +
-               digit_at(stamp, 2) * 10 + digit_at(stamp, 3);
+    int year = digit_at(stamp, 0) * 1000 + digit_at(stamp, 1) * 100 + digit_at(stamp, 2) * 10 +
+               digit_at(stamp, 3);
     int month = digit_at(stamp, 4) * 10 + digit_at(stamp, 5);
     int day = digit_at(stamp, 6) * 10 + digit_at(stamp, 7);
     if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
@@ -37,6 +37,11 @@ static int previous_day_key(const char* stamp)
         return 1231;
     return (month - 1) * 100 + days_in_month(year, month - 1);
 }
+
+// The night rule: a record at or before this hour belongs to the night that
+// began the evening before, and its hour is counted past midnight.
+constexpr float night_ends_at_hour = 18.0f;
+constexpr float hours_a_day = 24.0f;
 
 StampTime decode_time_stamp(const char* stamp)
 {
@@ -50,8 +55,8 @@ StampTime decode_time_stamp(const char* stamp)
     int minutes = 10 * digit_at(stamp, 10) + digit_at(stamp, 11);
     hour = static_cast<float>(hour + minutes * one_sixtieth);
 
-    if (!(hour > 18.0f)) {
-        hour = hour + 24.0f;
+    if (!(hour > night_ends_at_hour)) {
+        hour = hour + hours_a_day;
         int previous = previous_day_key(stamp);
         key = previous >= 0 ? static_cast<float>(previous) : key - 1.0f;
     }

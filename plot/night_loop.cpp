@@ -16,7 +16,7 @@ static void write_range_line(OutputStream& console, const NightRange& night)
 }
 
 void plot_nights(const ObservationTable& table, int count, const RunSettings& settings,
-                 PlotGrid& grid, PlotRows& rows, OutputStream& console, OutputStream& plot_file)
+                 PlotGrid& grid, OutputStream& console, OutputStream& plot_file)
 {
     for (int first = 0; first < count;) {
         int last = find_night(table, first, count);
@@ -24,9 +24,7 @@ void plot_nights(const ObservationTable& table, int count, const RunSettings& se
         write_range_line(console, night);
         draw_night_plot(grid, settings, table, night);
         int key = truncate_saturated(table.night_key[first]);
-        transpose_plot_grid(grid, settings, rows);
-        render_plot_to_console(console, rows, settings, key);
-        render_plot_to_file(plot_file, rows, settings, key, last - first + 1);
+        render_night_plot(console, plot_file, grid, settings, key, last - first + 1);
         first = last + 1;
     }
 }

@@ -13,4 +13,4 @@
 #include "plot/render.h"
 
 void plot_nights(const ObservationTable& table, int count, const RunSettings& settings,
-                 PlotGrid& grid, PlotRows& rows, OutputStream& console, OutputStream& plot_file);
+                 PlotGrid& grid, OutputStream& console, OutputStream& plot_file);

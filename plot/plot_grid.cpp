@@ -2,6 +2,25 @@
 
 #include <cstring>
 
+// The plot's layout in the grid.  The bottom row holds the hour labels and
+// the row above it the horizontal axis; the value rows start above that.
+// The left two columns hold the value labels and the fourth the vertical
+// axis; the points start right of it.  An hour's tick sits on the axis over
+// the second character of its label, in the hour's own point column.
+constexpr int hour_label_row = 0;
+constexpr int hour_axis_row = 1;
+constexpr int first_value_row = 2;
+constexpr int value_label_column = 0;  // tens; the units follow
+constexpr int value_axis_column = 3;
+constexpr int first_point_column = 4;
+constexpr int hour_label_column = first_point_column - 1;  // of the first hour's tens
+// A point is rounded to the nearest cell: half a cell is added before the
+// position is truncated.
+constexpr double first_point_row_centre = first_value_row + 0.5;
+constexpr double first_point_column_centre = first_point_column + 0.5;
+// Half-step ticks between the value labels need room: 4 rows a unit or more.
+constexpr std::int64_t half_tick_min_scale = 4;
+
 constexpr int last_cell = grid_size - 1;
 constexpr int ut_offset_hours = 9;  // Japan Standard Time is UT + 9 hours
 
@@ -47,56 +66,59 @@ static std::int64_t axis_scale(int cells, std::int64_t span)
     return cells / (span == 0 ? 1 : span);
 }
 
-// "|" in column 3 from row 2 up; "-" along row 1 from column 4 on.  Both
-// end at the grid's edge at the latest; a column's rows lie side by side.
+// "|" up the vertical axis from the first value row; "-" along the
+// horizontal axis from the first point column.  Both end at the grid's edge
+// at the latest; a column's rows lie side by side.
 static void draw_axes(PlotGrid& grid, const RunSettings& settings)
 {
     int top = settings.rows < last_cell ? settings.rows : last_cell;
-    if (top >= 2)
-        std::memset(grid.cells + cell_index(3, 2), '|', static_cast<std::size_t>(top - 1));
+    if (top >= first_value_row)
+        std::memset(grid.cells + cell_index(value_axis_column, first_value_row), '|',
+                    static_cast<std::size_t>(top - first_value_row + 1));
     int last = settings.columns < last_cell ? settings.columns : last_cell;
-    for (int column = 4; column <= last; ++column)
-        grid.cells[cell_index(static_cast<std::size_t>(column), 1)] = '-';
+    for (int column = first_point_column; column <= last; ++column)
+        grid.cells[cell_index(static_cast<std::size_t>(column), hour_axis_row)] = '-';
 }
 
-// Value v = top..bottom on row (top - v) * row scale + 2: the largest value
-// lies lowest.  Its two label characters go in columns 0-1 and a "+" tick on
-// the axis.  With a row scale of 4 or more, a "+" half way to the next label.
+// Value v = top..bottom on row (top - v) * row scale + the first value row:
+// the largest value lies lowest.  Its two label characters go in the label
+// columns and a "+" tick on the axis.  With room enough, a "+" half way to
+// the next label.
 static void draw_value_labels(PlotGrid& grid, const NightRange& night, std::int64_t row_scale)
 {
     std::int64_t span = static_cast<std::int64_t>(night.value_top) - night.value_bottom;
-    LabelRun labels = visible_labels(span, row_scale, 2);
+    LabelRun labels = visible_labels(span, row_scale, first_value_row);
     for (std::int64_t k = labels.first; k <= labels.last; ++k) {
         std::int64_t v = night.value_top - k;
-        std::int64_t row = k * row_scale + 2;
-        put_cell(grid, 0, row, tens_digit_char(v));
-        put_cell(grid, 1, row, units_digit_char(v));
-        put_cell(grid, 3, row, '+');
+        std::int64_t row = k * row_scale + first_value_row;
+        put_cell(grid, value_label_column, row, tens_digit_char(v));
+        put_cell(grid, value_label_column + 1, row, units_digit_char(v));
+        put_cell(grid, value_axis_column, row, '+');
     }
-    if (row_scale < 4)
+    if (row_scale < half_tick_min_scale)
         return;
     // Half-step ticks between value v and v - 1, for v = top..bottom + 1.
-    std::int64_t half = row_scale / 2;
-    LabelRun ticks = visible_labels(span - 1, row_scale, 2 + half);
+    std::int64_t first_tick_row = first_value_row + row_scale / 2;
+    LabelRun ticks = visible_labels(span - 1, row_scale, first_tick_row);
     for (std::int64_t k = ticks.first; k <= ticks.last; ++k)
-        put_cell(grid, 3, k * row_scale + half + 2, '+');
+        put_cell(grid, value_axis_column, k * row_scale + first_tick_row, '+');
 }
 
-// Hour h = bottom..top at column c = (h - bottom) * column scale + 3: its
-// two label characters in c and c + 1 of row 0, shown as h - 9 in UT, and a
-// "+" tick on the axis above the second of them.
+// Hour h = bottom..top: its two label characters in columns c and c + 1 of
+// the label row, c = (h - bottom) * column scale + the first label column,
+// shown as h - 9 in UT, and a "+" tick on the axis above the second of them.
 static void draw_hour_labels(PlotGrid& grid, const RunSettings& settings, const NightRange& night,
                              std::int64_t column_scale)
 {
     std::int64_t span = static_cast<std::int64_t>(night.hour_top) - night.hour_bottom;
-    LabelRun labels = visible_labels(span, column_scale, 3);
+    LabelRun labels = visible_labels(span, column_scale, hour_label_column);
     for (std::int64_t k = labels.first; k <= labels.last; ++k) {
         std::int64_t hour = night.hour_bottom + k;
         std::int64_t shown = settings.universal_time ? hour - ut_offset_hours : hour;
-        std::int64_t column = k * column_scale + 3;
-        put_cell(grid, column + 1, 1, '+');
-        put_cell(grid, column, 0, tens_digit_char(shown));
-        put_cell(grid, column + 1, 0, units_digit_char(shown));
+        std::int64_t column = k * column_scale + hour_label_column;
+        put_cell(grid, column + 1, hour_axis_row, '+');
+        put_cell(grid, column, hour_label_row, tens_digit_char(shown));
+        put_cell(grid, column + 1, hour_label_row, units_digit_char(shown));
     }
 }
 
@@ -118,8 +140,10 @@ static void draw_points(PlotGrid& grid, const ObservationTable& table, const Nig
     for (int index = night.first; index <= night.last; ++index) {
         double hour = table.hour[index];
         double value = table.value[index];
-        int column = point_cell((hour - night.hour_bottom) * static_cast<double>(column_scale) + 4.5);
-        int row = point_cell((night.value_top - value) * static_cast<double>(row_scale) + 2.5);
+        int column = point_cell((hour - night.hour_bottom) * static_cast<double>(column_scale) +
+                                first_point_column_centre);
+        int row = point_cell((night.value_top - value) * static_cast<double>(row_scale) +
+                             first_point_row_centre);
         if (column >= 0 && row >= 0)  // point_cell has kept both inside the grid
             grid.cells[cell_index(static_cast<std::size_t>(column),
                                   static_cast<std::size_t>(row))] = '*';
@@ -133,8 +157,8 @@ void draw_night_plot(PlotGrid& grid, const RunSettings& settings, const Observat
     std::memset(grid.cells, ' ', sizeof grid.cells);
     std::int64_t value_span = static_cast<std::int64_t>(night.value_top) - night.value_bottom;
     std::int64_t hour_span = static_cast<std::int64_t>(night.hour_top) - night.hour_bottom;
-    std::int64_t row_scale = axis_scale(settings.rows - 2, value_span);
-    std::int64_t column_scale = axis_scale(settings.columns - 4, hour_span);
+    std::int64_t row_scale = axis_scale(settings.rows - first_value_row, value_span);
+    std::int64_t column_scale = axis_scale(settings.columns - first_point_column, hour_span);
 
     draw_axes(grid, settings);
     draw_value_labels(grid, night, row_scale);

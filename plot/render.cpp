@@ -2,13 +2,20 @@
 
 #include <cstring>
 
-// Line ends are copied two bytes at a time: the terminator makes "\n" two.
-static const char console_line_end[] = "\n";
-static const char file_line_end[] = "\r\n";
-static_assert(sizeof console_line_end >= 2 && sizeof file_line_end >= 2);
-static const char file_last_line_end_jst[] = " (JST)\r\n";
-static const char file_last_line_end_ut[] = " (UT)\r\n";
-static_assert(sizeof file_last_line_end_jst - 1 == longest_line_end);
+// A line end: its bytes and their count.
+struct LineEnd {
+    const char* bytes;
+    std::size_t length;
+};
+
+constexpr LineEnd console_line_end{"\n", 1};
+constexpr LineEnd file_line_end{"\r\n", 2};
+constexpr LineEnd file_last_line_end_jst{" (JST)\r\n", 8};
+constexpr LineEnd file_last_line_end_ut{" (UT)\r\n", 7};
+static_assert(file_last_line_end_jst.length == longest_line_end);
+
+// The rendering's own copy of the night's grid as lines, made once a night.
+static PlotText night_text;
 
 static_assert(grid_size % 8 == 0, "the grid is transposed in whole 8 x 8 blocks");
 
@@ -61,59 +68,64 @@ static void transpose_block(const char* from, char* to)
 // Rows 0..settings.rows of columns 0..settings.columns, in whole blocks.  The
 // column-major grid is read in its own order, a block at a time, rather than
 // across its columns one cell at a time.
-void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotRows& rows)
+void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotText& plot)
 {
     for (int column = 0; column <= settings.columns; column += 8)
         for (int row = 0; row <= settings.rows; row += 8) {
             transpose_block(grid.cells + cell_index(static_cast<std::size_t>(column),
                                                     static_cast<std::size_t>(row)),
-                            rows.text + row * grid_size + column);
+                            plot.text + row * grid_size + column);
         }
 }
 
-// Writes the lines of rows settings.rows..0, each ended by `line_end` (one
-// or two bytes, two readable) but the last, which is ended by
-// `last_line_end`.  Every row is copied whole, a fixed 80 bytes, and every
-// line end as two bytes; what runs past a line's end is overwritten by the
-// next line, and past the last line it falls in unused room.
-static void write_lines(OutputStream& out, const PlotRows& rows, const RunSettings& settings,
-                        const char* line_end, const char* last_line_end)
+// Writes the lines of rows settings.rows..0, each ended by `line_end` but
+// the last, which is ended by `last_line_end`.  Every row is copied whole, a
+// fixed 80 bytes: what runs past a line's end is overwritten by its line
+// end and the next line, and past the last line it falls in unused room.
+static void write_lines(OutputStream& out, const PlotText& plot, const RunSettings& settings,
+                        LineEnd line_end, LineEnd last_line_end)
 {
     std::size_t width = static_cast<std::size_t>(settings.columns) + 1;
-    std::size_t end_length = std::strlen(line_end);
-    std::size_t last_end_length = std::strlen(last_line_end);
-    std::size_t stride = width + end_length;
-    std::size_t lines = static_cast<std::size_t>(settings.rows) + 1;
-    std::size_t size = stride * (lines - 1) + width + last_end_length;
+    std::size_t stride = width + line_end.length;
+    std::size_t line_count = static_cast<std::size_t>(settings.rows) + 1;
+    std::size_t size = stride * (line_count - 1) + width + last_line_end.length;
     char* text = output_reserve(out, size + grid_size);
     if (text == nullptr)
         return;
-    for (std::size_t line = 0; line < lines; ++line) {
+    for (std::size_t line = 0; line < line_count; ++line) {
         char* place = text + line * stride;
-        std::memcpy(place, rows.text + (lines - 1 - line) * grid_size, grid_size);
-        if (line + 1 < lines)
-            std::memcpy(place + width, line_end, 2);
+        std::memcpy(place, plot.text + (line_count - 1 - line) * grid_size, grid_size);
+        if (line + 1 < line_count)
+            std::memcpy(place + width, line_end.bytes, line_end.length);
     }
-    std::memcpy(text + size - last_end_length, last_line_end, last_end_length);
+    std::memcpy(text + size - last_line_end.length, last_line_end.bytes, last_line_end.length);
     output_commit(out, size);
 }
 
-void render_plot_to_console(OutputStream& console, const PlotRows& rows,
+void render_plot_to_console(OutputStream& console, const PlotText& plot,
                             const RunSettings& settings, int night_key)
 {
-    write_lines(console, rows, settings, console_line_end, console_line_end);
+    write_lines(console, plot, settings, console_line_end, console_line_end);
     output_int(console, night_key);
     output_text(console, " ");
 }
 
-void render_plot_to_file(OutputStream& plot_file, const PlotRows& rows,
-                         const RunSettings& settings, int night_key, int records)
+void render_plot_to_file(OutputStream& plot_file, const PlotText& plot, const RunSettings& settings,
+                         int night_key, int records)
 {
     output_text(plot_file, "\r\n\r\ndate=");
     output_int(plot_file, night_key);
     output_text(plot_file, " n=");
     output_int(plot_file, records);
-    output_text(plot_file, file_line_end);
-    write_lines(plot_file, rows, settings, file_line_end,
+    output_bytes(plot_file, file_line_end.bytes, file_line_end.length);
+    write_lines(plot_file, plot, settings, file_line_end,
                 settings.universal_time ? file_last_line_end_ut : file_last_line_end_jst);
+}
+
+void render_night_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
+                       const RunSettings& settings, int night_key, int records)
+{
+    transpose_plot_grid(grid, settings, night_text);
+    render_plot_to_console(console, night_text, settings, night_key);
+    render_plot_to_file(plot_file, night_text, settings, night_key, records);
 }

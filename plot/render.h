@@ -7,8 +7,8 @@
 // " (UT)" or " (JST)".  Plot file lines always end with CR LF; console lines
 // end with "\n", which the console turns into the platform's line break.
 //
-// The grid is transposed into rows once per night (transpose_plot_grid), and
-// both blocks are copied from those rows.
+// render_night_plot() transposes the grid once into the rendering's own
+// PlotText (transpose_plot_grid) and copies both blocks from its lines.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,9 @@
 #include "common/run_settings.h"
 #include "plot/plot_grid.h"
 
-// The grid's cells row by row: cell (column, row) is text[row * grid_size + column].
-struct PlotRows {
+// The grid's cells as lines of text, row by row: cell (column, row) is
+// text[row * grid_size + column].
+struct PlotText {
     char text[grid_size * grid_size];
 };
 
@@ -28,12 +29,17 @@ constexpr std::size_t longest_line_end = 8;
 // The most a plot's lines take of an OutputStream's buffer at once: every
 // line with its end, and one grid row more, since rows are copied whole.
 // A stream that receives plots needs a buffer at least this large.
-constexpr std::size_t plot_block_room =
-    (max_rows + 1) * (max_columns + 1 + longest_line_end) + grid_size;
+constexpr std::size_t plot_block_room = (max_rows + 1) * (max_columns + 1 + longest_line_end) +
+                                        grid_size;
 
-void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotRows& rows);
+// One night's grid, its key and its number of records: the console block,
+// then the file block.
+void render_night_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
+                       const RunSettings& settings, int night_key, int records);
 
-void render_plot_to_console(OutputStream& console, const PlotRows& rows,
+// The steps of render_night_plot().
+void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotText& plot);
+void render_plot_to_console(OutputStream& console, const PlotText& plot,
                             const RunSettings& settings, int night_key);
-void render_plot_to_file(OutputStream& plot_file, const PlotRows& rows,
-                         const RunSettings& settings, int night_key, int records);
+void render_plot_to_file(OutputStream& plot_file, const PlotText& plot, const RunSettings& settings,
+                         int night_key, int records);

@@ -88,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 {
     const char* text = reinterpret_cast<const char*>(bytes);
     const void* separator = std::memchr(text, 0, size);
+    // clang-format off
     std::size_t answers_size =
         separator ? static_cast<std::size_t>(static_cast<const char*>(separator) - text) : size;
+    // clang-format on
     std::size_t data_start = separator ? answers_size + 1 : size;
 
     std::FILE* data = std::fopen("data", "wb");

@@ -11,6 +11,7 @@ struct FieldCase {
 
 TEST(DecimalField, ParsesTheFieldsOfRealRecords)
 {
+    // clang-format off
     const FieldCase cases[] = {
         {"", 0.0f},
         {".", 0.0f},
@@ -21,12 +22,14 @@ TEST(DecimalField, ParsesTheFieldsOfRealRecords)
         {"12.5", 12.5f},
         {"0012", 12.0f},
     };
+    // clang-format on
     for (const FieldCase& c : cases)
         EXPECT_EQ(parse_decimal_field(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(DecimalField, TakesEveryByteBelowTheLetterAAsADigit)
 {
+    // clang-format off
     const FieldCase cases[] = {
         {"-1", -29.0f},        // '-' is worth -3: -3 * 10 + 1
         {"+", -5.0f},
@@ -35,6 +38,7 @@ TEST(DecimalField, TakesEveryByteBelowTheLetterAAsADigit)
         {"1 2", -58.0f},       // blank is worth -16: (1 * 10 - 16) * 10 + 2
         {"1.2.3", 1.23f},      // a second point only keeps the fraction going
     };
+    // clang-format on
     for (const FieldCase& c : cases)
         EXPECT_EQ(parse_decimal_field(c.text), c.expected) << '"' << c.text << '"';
 }
@@ -43,8 +47,10 @@ TEST(DecimalField, StopsAtLettersHighBytesAndNul)
 {
     EXPECT_EQ(parse_decimal_field("12A"), 12.0f);
     EXPECT_EQ(parse_decimal_field("12a9"), 12.0f);
+    // clang-format off
     EXPECT_EQ(parse_decimal_field("3\x80" "5"), 3.0f);
     EXPECT_EQ(parse_decimal_field("3\xff" "5"), 3.0f);
+    // clang-format on
     const char with_nul[] = {'4', '\0', '5', '\0'};
     EXPECT_EQ(parse_decimal_field(with_nul), 4.0f);
 }

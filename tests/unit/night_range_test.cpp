@@ -103,11 +103,13 @@ TEST(NightRange, HugeExtremesSaturate)
 
 TEST(NightRange, TruncationIsSaturatedAndTowardZero)
 {
+    // clang-format off
     struct { double x; std::int32_t expected; } cases[] = {
         {2.9, 2}, {-2.9, -2}, {-0.5, 0}, {2147483647.9, INT32_MAX}, {2147483648.0, INT32_MAX},
         {-2147483648.9, INT32_MIN}, {-2147483649.0, INT32_MIN}, {1e300, INT32_MAX},
         {-1e300, INT32_MIN}, {std::numeric_limits<double>::quiet_NaN(), 0},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(truncate_saturated(c.x), c.expected) << c.x;
 }

@@ -26,9 +26,8 @@ std::filesystem::path scratch_path(const char* role)
 {
     static int serial = 0;
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    return std::filesystem::temp_directory_path() /
-           ("nightplot-test-" + std::to_string(stamp) + "-" + std::to_string(++serial) + "-" +
-            role);
+    return std::filesystem::temp_directory_path() / ("nightplot-test-" + std::to_string(stamp) +
+                                                     "-" + std::to_string(++serial) + "-" + role);
 }
 
 Reading read_bytes(const std::string& bytes)
@@ -74,11 +73,13 @@ TEST(ObservationReader, FillsTheTableEchoesAndEndsWithTheMarker)
 
 TEST(ObservationReader, ScalesValuesAboveTwenty)
 {
+    // clang-format off
     struct { const char* field; float value; } cases[] = {
         {"12.5", 12.5f}, {"125", 12.5f}, {"20", 20.0f}, {"20.5", 2.05f},
         {"250", 25.0f}, {"2000", 200.0f},
         {"12345", 1234.5f},  // scaled once only
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(decode_observation("201708252130", c.field).value, c.value) << c.field;
     EXPECT_EQ(read_bytes("S 201708252130 12345 X").echo, "  21.50 1234.500 \n");
@@ -87,6 +88,7 @@ TEST(ObservationReader, ScalesValuesAboveTwenty)
 TEST(ObservationReader, AppliesTheTextRulesOfTheDataFile)
 {
     const std::string plain = "S 201708252030 12.9 A\nS 201708252100 11.2 A\n";
+    // clang-format off
     struct { const char* name; std::string bytes; } same_records[] = {
         {"CR LF", "S 201708252030 12.9 A\r\nS 201708252100 11.2 A\r\n"},
         {"Ctrl-Z after the last record", plain + "\x1aS 201708252130 13 A\n"},
@@ -95,6 +97,7 @@ TEST(ObservationReader, AppliesTheTextRulesOfTheDataFile)
         {"one record per token", "S\n201708252030\n12.9\nA\nS\n201708252100\n11.2\nA\n"},
         {"lone CR joins", "S 2017082520\r30 1\r2.9 A\nS 201708252100 11.2 A\n"},
     };
+    // clang-format on
     std::string expected = read_bytes(plain).echo;
     ASSERT_EQ(expected, "  20.50  12.900 \n  21.00  11.200 \n");
     for (const auto& c : same_records) {
@@ -103,9 +106,11 @@ TEST(ObservationReader, AppliesTheTextRulesOfTheDataFile)
         EXPECT_EQ(r.echo, expected) << c.name;
     }
     // Ctrl-Z inside a token ends the input there; the bytes before it count.
+    // clang-format off
     EXPECT_EQ(read_bytes("S 201708252130 12\x1a" "9 A\n").echo, "  21.50  12.000 \n");
     // High bytes are no white space: they belong to the token.
     EXPECT_EQ(read_bytes("S 201708252130 12\xa0" "9 A\n").echo, "  21.50  12.000 \n");
+    // clang-format on
 }
 
 TEST(ObservationReader, EmptyInputGivesNoRecords)
@@ -143,8 +148,10 @@ TEST(ObservationReader, KeepsThirtyOneBytesOfALongToken)
     // record still has four tokens.
     std::string long_name(500, 'N');
     std::string long_value = "12.5" + std::string(100, '7');
+    // clang-format off
     Reading r = read_bytes(long_name + " 201708252130 " + long_value + " A\n"
                            "S 201708252100 11 " + std::string(40, 'R') + "\n");
+    // clang-format on
     EXPECT_EQ(r.result.count, 2);
     EXPECT_EQ(r.echo, "  21.50  12.578 \n  21.00  11.000 \n");
 }

@@ -58,6 +58,7 @@ TEST(PlotGrid, DrawsTheExampleNight)
     }
     RunSettings settings = settings_for(10, 20);
     draw_night_plot(grid, settings, table, night_of(13, 11, 26, 20, 3));
+    // clang-format off
     std::vector<std::string> expected = {
         "11 +                 ",
         "   |  *              ",
@@ -71,6 +72,7 @@ TEST(PlotGrid, DrawsTheExampleNight)
         "    +-+-+-+-+-+-+----",
         "   20212223242526    ",
     };
+    // clang-format on
     EXPECT_EQ(lines_of(settings), expected);
 
     settings.universal_time = true;
@@ -97,6 +99,7 @@ TEST(PlotGrid, LabelsStackWhereAScaleLeavesNoRoom)
 TEST(PlotGrid, HalfStepTicksNeedARowScaleOfFour)
 {
     RunSettings three = settings_for(8, 6);
+    // clang-format off
     draw_night_plot(grid, three, table, night_of(13, 11, 22, 21));
     EXPECT_EQ(lines_of(three), (std::vector<std::string>{
                                    "11 +   ", "   |   ", "   |   ", "12 +   ", "   |   ",
@@ -107,14 +110,17 @@ TEST(PlotGrid, HalfStepTicksNeedARowScaleOfFour)
                                   "11 +   ", "   |   ", "   +   ", "   |   ", "12 +   ",
                                   "   |   ", "   +   ", "   |   ", "13 +   ", "    +-+",
                                   "   2122"}));
+    // clang-format on
 }
 
 TEST(PlotGrid, LabelCharactersBeyondTwoDigits)
 {
+    // clang-format off
     struct { std::int64_t v; char tens, units; } cases[] = {
         {7, '0', '7'}, {99, '9', '9'}, {100, ':', '0'}, {-1, '0', '/'},
         {-15, '/', '+'}, {2560, '0', '0'}, {-2560, '0', '0'},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(tens_digit_char(c.v), c.tens) << c.v;
         EXPECT_EQ(units_digit_char(c.v), c.units) << c.v;

@@ -7,7 +7,7 @@
 namespace {
 
 PlotGrid grid;
-PlotRows rows;
+PlotText plot;
 OutputStream out;
 char buffer[1 << 14];
 
@@ -40,13 +40,13 @@ TEST(Render, EveryShapeOfPlotReadsTheGridRowByRow)
                 settings.rows = top_row;
                 settings.columns = columns;
                 settings.universal_time = universal_time;
-                transpose_plot_grid(grid, settings, rows);
+                transpose_plot_grid(grid, settings, plot);
                 output_start(out, nullptr, buffer, sizeof buffer);  // one block: never written out
-                render_plot_to_console(out, rows, settings, 825);
+                render_plot_to_console(out, plot, settings, 825);
                 ASSERT_EQ(rendered(), lines_of(settings, "\n", "\n") + "825 ")
                     << top_row << " x " << columns;
                 output_start(out, nullptr, buffer, sizeof buffer);
-                render_plot_to_file(out, rows, settings, -3, 4999);
+                render_plot_to_file(out, plot, settings, -3, 4999);
                 ASSERT_EQ(rendered(), "\r\n\r\ndate=-3 n=4999\r\n" +
                                           lines_of(settings, "\r\n",
                                                    universal_time ? " (UT)\r\n" : " (JST)\r\n"))

@@ -27,8 +27,8 @@ TEST(TimeStamp, GivesTheNightAndItsHour)
 {
     const StampCase cases[] = {
         {"201708252130", 825.0f, 21.5f},
-        {"201708260230", 825.0f, 26.5f},   // after midnight: the same night
-        {"201708251800", 824.0f, 42.0f},   // 18:00 ends the previous night
+        {"201708260230", 825.0f, 26.5f},  // after midnight: the same night
+        {"201708251800", 824.0f, 42.0f},  // 18:00 ends the previous night
         {"201708251801", 825.0f, static_cast<float>(18.0f + 1 * (1.0L / 60.0L))},
         {"201708252359", 825.0f, static_cast<float>(23.0f + 59 * (1.0L / 60.0L))},
         {"2017082521305555", 825.0f, 21.5f},  // bytes after the twelfth are ignored
@@ -41,12 +41,12 @@ TEST(TimeStamp, TheNightBeforeTheFirstOfAMonthIsTheMonthsEve)
     const StampCase cases[] = {
         {"201709010200", 831.0f, 26.0f},
         {"201801010300", 1231.0f, 27.0f},
-        {"201603010100", 229.0f, 25.0f},   // leap year
+        {"201603010100", 229.0f, 25.0f},  // leap year
         {"201703010100", 228.0f, 25.0f},
-        {"200003010100", 229.0f, 25.0f},   // divisible by 400: leap
-        {"190003010100", 228.0f, 25.0f},   // divisible by 100: not leap
+        {"200003010100", 229.0f, 25.0f},  // divisible by 400: leap
+        {"190003010100", 228.0f, 25.0f},  // divisible by 100: not leap
         {"201705010000", 430.0f, 24.0f},
-        {"201709012000", 901.0f, 20.0f},   // an evening record is its own night
+        {"201709012000", 901.0f, 20.0f},  // an evening record is its own night
     };
     expect_stamps(cases, std::size(cases));
 }
