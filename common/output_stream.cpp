@@ -14,19 +14,27 @@ void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_
     out.size = size;
     out.length = 0;
     out.failed = false;
+    out.error = 0;
+}
+
+static void fail_stream(OutputStream& out, int error)
+{
+    if (!out.failed)
+        out.error = error;
+    out.failed = true;
 }
 
 static void write_buffer(OutputStream& out)
 {
     if (out.length > 0 && !out.failed && !write_stream(out.stream, out.bytes, out.length))
-        out.failed = true;
+        fail_stream(out, last_system_error());
     out.length = 0;
 }
 
 char* output_reserve(OutputStream& out, std::size_t count)
 {
     if (count > out.size) {
-        out.failed = true;
+        fail_stream(out, 0);
         return nullptr;
     }
     if (out.size - out.length < count)
@@ -136,6 +144,6 @@ bool output_flush(OutputStream& out)
 {
     write_buffer(out);
     if (!out.failed && std::fflush(out.stream) != 0)
-        out.failed = true;
+        fail_stream(out, last_system_error());
     return !out.failed;
 }

@@ -23,6 +23,7 @@ struct OutputStream {
     std::size_t size;    // its size
     std::size_t length;  // bytes gathered so far
     bool failed;         // a write failed: nothing more is written
+    int error;           // the system's error of that write (0: no room for a reserve)
 };
 
 void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_t size);
@@ -48,5 +49,6 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
 char* output_reserve(OutputStream& out, std::size_t count);
 void output_commit(OutputStream& out, std::size_t count);
 // Hands the buffered bytes to the stream and flushes it; false if any write
-// since output_start() failed.
+// since output_start() failed, with the system's error of the first in
+// `error`.
 bool output_flush(OutputStream& out);

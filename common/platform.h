@@ -20,6 +20,22 @@
 
 enum class NameEncoding { system, utf8 };
 
+// The process.
+
+// Prepares the process for a run, before anything else: on POSIX systems a
+// standard stream that was closed at start-up gets /dev/null, so that no
+// file of the run takes its descriptor; a closed pipe or a file size limit
+// makes a write fail instead of killing the process (SIGPIPE and SIGXFSZ
+// ignored); and an interrupt, a hang-up or a termination (on Windows the
+// console's Ctrl-C, Ctrl-Break and close events) first removes the plot
+// file's temporary file, then ends the process as it would have.
+void set_up_process();
+
+// The system's error code of the last call that failed (errno, or Windows'
+// last error), and its text in the system's words, without a line break.
+int last_system_error();
+const char* system_error_text(int error);
+
 // The command line.
 
 // The command line's arguments in UTF-8: on Windows read again from the
@@ -28,23 +44,38 @@ char** command_line_arguments(int& argc, char** argv);
 
 // Files: opening them, what they are, which file they are.
 
-// fopen() of `name` in binary mode, for reading or for writing (replacing
-// the file); null when it fails.
-std::FILE* open_file(const char* name, NameEncoding encoding, bool for_writing);
+// `name` opened for reading in binary mode; null, with the system's error,
+// when it fails or names a directory.
+std::FILE* open_for_reading(const char* name, NameEncoding encoding);
 
 // Switches an open stream (standard input, for data read from it) to
 // binary mode.
 void use_binary_mode(std::FILE* stream);
 
-// True when the opened stream is a directory rather than a file (POSIX lets
-// fopen() open a directory for reading; Windows refuses it).
-bool stream_is_directory(std::FILE* stream);
-
-// True when the opened stream and the file at `path` are one and the same
-// file, however each was named (another spelling of the path, a hard or a
-// symbolic link): same device and inode, or on Windows the same volume and
-// file index.  False when `path` does not exist.
+// True when the opened stream is a regular file and the file at `path` is
+// that same file, however each was named (another spelling of the path, a
+// hard or a symbolic link): same device and inode, or on Windows the same
+// volume and file index.  False when `path` does not exist, and for pipes,
+// terminals and devices.
 bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encoding);
+
+// Replacing a file whole: one at a time.
+//
+// open_replacement() opens `name` for writing, in binary mode.  A regular
+// file (new, or existing with a single link; a symbolic link stands for the
+// file it points to) is written under a temporary name in its own folder,
+// "nightplot-XXXXXX.tmp", that keeps an existing file's permission bits;
+// the file itself is untouched until commit_replacement() flushes the
+// temporary file to disk, closes it and renames it over the file.  Anything
+// else (a device, a FIFO, the console, a file with several hard links) is
+// opened and written in place.  Null, with the system's error, when the
+// file could not be written: its folder takes no new file, or an existing
+// file refuses writing.  commit_replacement() is false, with the system's
+// error, when a step fails; discard_replacement() closes the stream and
+// removes the temporary file.  Either closes the stream.
+std::FILE* open_replacement(const char* name, NameEncoding encoding);
+bool commit_replacement(std::FILE* stream);
+void discard_replacement(std::FILE* stream);
 
 // Which standard streams are consoles.  Only standard input, output and
 // error are ever consoles here; any other stream is a file.

@@ -3,12 +3,61 @@
 #include "common/platform.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <clocale>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The process: standard streams that exist, signals that leave no
+// temporary file behind.
+
+// The temporary file of the plot file while it exists, for the signal
+// handler to remove.
+constexpr std::size_t path_room = PATH_MAX + 32;
+static char temporary_path[path_room];
+static volatile std::sig_atomic_t temporary_exists = 0;
+
+static void remove_temporary_and_end(int signal_number)
+{
+    if (temporary_exists)
+        unlink(temporary_path);
+    // Ended as the signal would have ended it: the signal is blocked while
+    // its handler runs, and delivered again, by default, as it returns.
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void set_up_process()
+{
+    for (int descriptor = 0; descriptor <= 2; ++descriptor)
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);  // takes `descriptor`
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction ending = {};
+    ending.sa_handler = remove_temporary_and_end;
+    sigemptyset(&ending.sa_mask);
+    static const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int signal_number : ending_signals)
+        sigaction(signal_number, &ending, nullptr);
+}
+
+int last_system_error()
+{
+    return errno;
+}
+
+const char* system_error_text(int error)
+{
+    return std::strerror(error);
+}
 
 // The command line: already bytes, taken as they are.
 
@@ -19,28 +68,160 @@ char** command_line_arguments(int&, char** argv)
 
 // Files.
 
-std::FILE* open_file(const char* name, NameEncoding, bool for_writing)
+// fopen() opens a directory for reading; it is no data file.
+std::FILE* open_for_reading(const char* name, NameEncoding)
 {
-    return std::fopen(name, for_writing ? "wb" : "rb");
+    std::FILE* file = std::fopen(name, "rb");
+    struct stat status;
+    if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
 }
 
 void use_binary_mode(std::FILE*)
 {
 }
 
-bool stream_is_directory(std::FILE* stream)
-{
-    struct stat status;
-    if (fstat(fileno(stream), &status) != 0)
-        return false;
-    return S_ISDIR(status.st_mode);
-}
-
 bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding)
 {
     struct stat opened, named;
-    return fstat(fileno(stream), &opened) == 0 && stat(path, &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    return fstat(fileno(stream), &opened) == 0 && S_ISREG(opened.st_mode) &&
+           stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// Replacing a file whole.
+
+// Where the replacement lands: the file named, or the one its symbolic link
+// points to.
+static char target_path[path_room];
+static bool replacing = false;  // false: the file is written in place
+
+static std::FILE* open_in_place(const char* name)
+{
+    replacing = false;
+    return std::fopen(name, "wb");
+}
+
+// The permission bits of a new file: what fopen() would give it.
+static mode_t new_file_mode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// "nightplot-XXXXXX.tmp" in the folder of `target`, made and opened; -1
+// when the folder takes no new file.
+static int make_temporary(const char* target)
+{
+    const char* slash = std::strrchr(target, '/');
+    std::size_t folder = slash != nullptr ? static_cast<std::size_t>(slash - target) + 1 : 0;
+    static const char pattern[] = "nightplot-XXXXXX.tmp";
+    if (folder + sizeof pattern > sizeof temporary_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(temporary_path, target, folder);
+    std::memcpy(temporary_path + folder, pattern, sizeof pattern);
+    int descriptor = mkstemps(temporary_path, 4);
+    if (descriptor >= 0)
+        temporary_exists = 1;
+    return descriptor;
+}
+
+// Run as root, the new file keeps the owner and group of the one it
+// replaces, so that they can still write it; anyone else owns what they
+// write.
+static void keep_owner(int descriptor, const struct stat& status)
+{
+    if (geteuid() == 0 && fchown(descriptor, status.st_uid, status.st_gid) != 0)
+        return;  // written whole all the same, as root's
+}
+
+std::FILE* open_replacement(const char* name, NameEncoding)
+{
+    if (std::strlen(name) >= sizeof target_path)
+        return open_in_place(name);
+    std::strcpy(target_path, name);
+    struct stat status;
+    if (lstat(name, &status) == 0 && S_ISLNK(status.st_mode) &&
+        realpath(name, target_path) == nullptr)
+        return open_in_place(name);  // a link to nothing: fopen() makes the file it names
+    bool exists = stat(target_path, &status) == 0;
+    if (!exists && errno != ENOENT)
+        return open_in_place(name);  // fails as it always has
+    if (exists && (!S_ISREG(status.st_mode) || status.st_nlink > 1))
+        return open_in_place(name);
+    if (exists) {
+        // A file that could not be written in place is not replaced either:
+        // a rename must not get round a protection its owner set.
+        int probe = open(target_path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0)
+            return nullptr;
+        close(probe);
+    }
+    int descriptor = make_temporary(target_path);
+    if (descriptor < 0)
+        return nullptr;
+    fchmod(descriptor, exists ? status.st_mode & 07777 : new_file_mode());
+    if (exists)
+        keep_owner(descriptor, status);
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        int error = errno;
+        close(descriptor);
+        unlink(temporary_path);
+        temporary_exists = 0;
+        errno = error;
+        return nullptr;
+    }
+    replacing = true;
+    return stream;
+}
+
+// Removes the temporary file, keeping errno as the failure left it.
+static void remove_temporary()
+{
+    int error = errno;
+    unlink(temporary_path);
+    temporary_exists = 0;
+    errno = error;
+}
+
+bool commit_replacement(std::FILE* stream)
+{
+    if (!replacing)
+        return std::fclose(stream) == 0;
+    // On disk before the rename, so that a power cut leaves the earlier file
+    // or the complete new one.
+    bool written = std::fflush(stream) == 0 && fdatasync(fileno(stream)) == 0;
+    int error = errno;
+    if (std::fclose(stream) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    errno = error;
+    if (!written) {
+        remove_temporary();
+        return false;
+    }
+    temporary_exists = 0;  // from here on the name may be the plot file's
+    if (rename(temporary_path, target_path) != 0) {
+        remove_temporary();
+        return false;
+    }
+    return true;
+}
+
+void discard_replacement(std::FILE* stream)
+{
+    std::fclose(stream);
+    if (replacing)
+        remove_temporary();
 }
 
 // Which standard streams are consoles: terminals, and what they show.

@@ -12,6 +12,56 @@
 #include <shellapi.h>
 #include <sys/stat.h>
 
+// The process: the console's ending events leave no temporary file behind.
+
+// The temporary file of the plot file while it exists, for the console's
+// event handler to remove.
+constexpr int longest_path = 32768;
+static wchar_t temporary_path[longest_path];
+static volatile LONG temporary_exists = 0;
+
+// Runs on a thread of its own.  The file was opened for sharing its
+// deletion: it goes when the process has ended and closed it.
+static BOOL WINAPI remove_temporary_and_end(DWORD event)
+{
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
+        event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        if (temporary_exists)
+            DeleteFileW(temporary_path);
+    return FALSE;  // the event's own handling ends the process
+}
+
+void set_up_process()
+{
+    SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
+}
+
+int last_system_error()
+{
+    return static_cast<int>(GetLastError());
+}
+
+// The system's message in the user's language, in UTF-8, its final full
+// stop and line break left out.
+const char* system_error_text(int error)
+{
+    static wchar_t wide[512];
+    static char text[3 * 512];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(error), 0, wide,
+                                  static_cast<DWORD>(std::size(wide)), nullptr);
+    while (length > 0 && (wide[length - 1] == L'\r' || wide[length - 1] == L'\n' ||
+                          wide[length - 1] == L' ' || wide[length - 1] == L'.'))
+        --length;
+    int size = length == 0 ? 0
+                           : WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text,
+                                                 sizeof text - 1, nullptr, nullptr);
+    if (size <= 0)
+        return "unknown error";
+    text[size] = '\0';
+    return text;
+}
+
 // The command line, read again from its UTF-16 form.
 
 // The longest Windows command line is 32767 UTF-16 units; in UTF-8 each takes
@@ -54,16 +104,25 @@ static bool wide_name(const char* name, NameEncoding encoding, wchar_t* wide, in
     return MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name, -1, wide, size) != 0;
 }
 
-constexpr int longest_path = 32768;
 static wchar_t wide_path[longest_path];
 
-std::FILE* open_file(const char* name, NameEncoding encoding, bool for_writing)
+// fopen() of `name`, or _wfopen() of its UTF-16 form.
+static std::FILE* open_named(const char* name, NameEncoding encoding, const char* mode,
+                             const wchar_t* wide_mode)
 {
     if (encoding == NameEncoding::system)
-        return std::fopen(name, for_writing ? "wb" : "rb");
-    if (!wide_name(name, encoding, wide_path, longest_path))
+        return std::fopen(name, mode);
+    if (!wide_name(name, encoding, wide_path, longest_path)) {
+        SetLastError(ERROR_INVALID_NAME);
         return nullptr;
-    return _wfopen(wide_path, for_writing ? L"wb" : L"rb");
+    }
+    return _wfopen(wide_path, wide_mode);
+}
+
+// Windows refuses to open a directory as a file.
+std::FILE* open_for_reading(const char* name, NameEncoding encoding)
+{
+    return open_named(name, encoding, "rb", L"rb");
 }
 
 void use_binary_mode(std::FILE* stream)
@@ -71,12 +130,11 @@ void use_binary_mode(std::FILE* stream)
     _setmode(_fileno(stream), _O_BINARY);
 }
 
-bool stream_is_directory(std::FILE* stream)
+static bool is_regular_file(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information)
 {
-    struct _stat64 status;
-    if (_fstat64(_fileno(stream), &status) != 0)
-        return false;
-    return (status.st_mode & _S_IFMT) == _S_IFDIR;
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(handle, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encoding)
@@ -84,19 +142,152 @@ bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encodin
     if (!wide_name(path, encoding, wide_path, longest_path))
         return false;
     HANDLE opened = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    BY_HANDLE_FILE_INFORMATION a, b;
+    if (!is_regular_file(opened, a))
+        return false;
     // Opened for no access at all: only to ask who the file is, and never
     // kept from other programs.
     HANDLE named = CreateFileW(wide_path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION a, b;
-    bool same = opened != INVALID_HANDLE_VALUE && GetFileInformationByHandle(opened, &a) &&
-                GetFileInformationByHandle(named, &b) &&
+    bool same = GetFileInformationByHandle(named, &b) &&
                 a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
                 a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     CloseHandle(named);
     return same;
+}
+
+// Replacing a file whole.
+
+// Where the replacement lands, in UTF-16.
+static wchar_t target_path[longest_path];
+static bool replacing = false;  // false: the file is written in place
+
+// What stands at the target now: nothing, a file to replace, or something
+// to write in place (a device, the console, a directory, which fails as it
+// always has, a file with several links or a reparse point).
+enum class Target { missing, replaceable, in_place };
+
+static Target target_kind()
+{
+    HANDLE handle = CreateFileW(target_path, 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? Target::missing : Target::in_place;
+    BY_HANDLE_FILE_INFORMATION information;
+    bool replaceable = is_regular_file(handle, information) &&
+                       (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+                       information.nNumberOfLinks == 1;
+    CloseHandle(handle);
+    return replaceable ? Target::replaceable : Target::in_place;
+}
+
+// "nightplot-NNNN-NNNN.tmp" in the target's folder, made new and opened for
+// writing with its deletion shared; null when the folder takes no new file.
+static std::FILE* make_temporary()
+{
+    std::size_t folder = 0;
+    for (std::size_t i = 0; target_path[i] != L'\0'; ++i)
+        if (target_path[i] == L'\\' || target_path[i] == L'/' || target_path[i] == L':')
+            folder = i + 1;
+    if (folder + 64 > longest_path) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
+    }
+    std::memcpy(temporary_path, target_path, folder * sizeof(wchar_t));
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (DWORD attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        _snwprintf(temporary_path + folder, 64, L"nightplot-%lu-%lu.tmp", GetCurrentProcessId(),
+                   GetTickCount() + attempt);
+        handle = CreateFileW(temporary_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return nullptr;
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    InterlockedExchange(&temporary_exists, 1);
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    std::FILE* stream = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+    if (stream == nullptr) {
+        if (descriptor >= 0)
+            _close(descriptor);
+        else
+            CloseHandle(handle);
+        DeleteFileW(temporary_path);
+        InterlockedExchange(&temporary_exists, 0);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return stream;
+}
+
+std::FILE* open_replacement(const char* name, NameEncoding encoding)
+{
+    replacing = false;
+    if (!wide_name(name, encoding, target_path, longest_path))
+        return open_named(name, encoding, "wb", L"wb");
+    Target kind = target_kind();
+    if (kind == Target::in_place)
+        return open_named(name, encoding, "wb", L"wb");
+    if (kind == Target::replaceable) {
+        // A file that could not be written in place (read-only, or denied)
+        // is not replaced either.
+        HANDLE probe = CreateFileW(target_path, GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return nullptr;
+        CloseHandle(probe);
+    }
+    std::FILE* stream = make_temporary();
+    replacing = stream != nullptr;
+    return stream;
+}
+
+// Removes the temporary file, keeping the last error as the failure left it.
+static void remove_temporary()
+{
+    DWORD error = GetLastError();
+    DeleteFileW(temporary_path);
+    InterlockedExchange(&temporary_exists, 0);
+    SetLastError(error);
+}
+
+bool commit_replacement(std::FILE* stream)
+{
+    if (!replacing)
+        return std::fclose(stream) == 0;
+    // On disk before the move, so that a power cut leaves the earlier file
+    // or the complete new one.
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    bool written = std::fflush(stream) == 0 && FlushFileBuffers(handle);
+    DWORD error = GetLastError();
+    if (std::fclose(stream) != 0 && written) {
+        written = false;
+        error = GetLastError();
+    }
+    SetLastError(error);
+    if (!written) {
+        remove_temporary();
+        return false;
+    }
+    InterlockedExchange(&temporary_exists, 0);  // from here on the name may be the plot file's
+    if (!MoveFileExW(temporary_path, target_path,
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        remove_temporary();
+        return false;
+    }
+    return true;
+}
+
+void discard_replacement(std::FILE* stream)
+{
+    std::fclose(stream);
+    if (replacing)
+        remove_temporary();
 }
 
 // Which standard streams are consoles.

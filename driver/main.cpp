@@ -9,6 +9,7 @@ static const char close_window_question[] = "\nPress Enter to close this window.
 
 int main(int argc, char** argv)
 {
+    set_up_process();
     // The run gathers its console output in large pieces of its own.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     char** arguments = command_line_arguments(argc, argv);

@@ -61,21 +61,44 @@ static int fail_naming(OutputStream& console, const char* message, const char* n
     return fail(console, ".\n");
 }
 
-// The data file, or null when it cannot be opened as a file.  A name with a
-// NUL byte in it names no file at all.
-static std::FILE* open_data_file(const RunSettings& settings, std::FILE* input)
+// The second line of a failure on a file, on the error stream: the file
+// and the system's reason, as "nightplot: NAME: REASON".
+static void report_file_error(OutputStream& errors, const char* name, const char* reason)
+{
+    output_text(errors, "nightplot: ");
+    output_text(errors, name);
+    output_text(errors, ": ");
+    output_text(errors, reason);
+    output_text(errors, "\n");
+    output_flush(errors);
+}
+
+static void report_system_error(OutputStream& errors, const char* name, int error)
+{
+    report_file_error(errors, name, system_error_text(error));
+}
+
+static const char* data_file_label(const RunSettings& settings)
+{
+    return settings.data_from_standard_input ? "standard input" : settings.data_file_name;
+}
+
+// The data file, or null when it cannot be opened as a file, its reason
+// then on the error stream.  A name with a NUL byte in it names no file.
+static std::FILE* open_data_file(const RunSettings& settings, std::FILE* input,
+                                 OutputStream& errors)
 {
     if (settings.data_from_standard_input) {
         use_binary_mode(input);
         return input;
     }
-    if (std::strlen(settings.data_file_name) != settings.data_file_name_length)
-        return nullptr;
-    std::FILE* data = open_file(settings.data_file_name, settings.names, false);
-    if (data != nullptr && stream_is_directory(data)) {
-        std::fclose(data);
+    if (std::strlen(settings.data_file_name) != settings.data_file_name_length) {
+        report_file_error(errors, settings.data_file_name, "the name holds a NUL byte");
         return nullptr;
     }
+    std::FILE* data = open_for_reading(settings.data_file_name, settings.names);
+    if (data == nullptr)
+        report_system_error(errors, settings.data_file_name, last_system_error());
     return data;
 }
 
@@ -106,6 +129,17 @@ static int answer(OutputStream& console, const char* text)
     return output_flush(console) ? 0 : 1;
 }
 
+// Ends the run with status 1 before anything is written: the console is the
+// plot file itself, so the refusal goes to the error stream.
+static int refuse_console_as_plot_file(OutputStream& errors, const char* name)
+{
+    output_text(errors, "nightplot: standard output is the plot file ");
+    output_text(errors, name);
+    output_text(errors, ".\n");
+    output_flush(errors);
+    return 1;
+}
+
 // Ends the run with status 2 after a usage error, written on the error stream.
 static int usage_failure(OutputStream& errors, const UsageError& error)
 {
@@ -118,18 +152,22 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
                   std::FILE* error_stream)
 {
     OutputStream& console = state.console;
+    OutputStream& errors = state.errors;
     RunSettings& settings = state.settings;
     output_start(console, console_stream, state.console_buffer, sizeof state.console_buffer);
-    output_start(state.errors, error_stream, state.error_buffer, sizeof state.error_buffer);
+    output_start(errors, error_stream, state.error_buffer, sizeof state.error_buffer);
 
     // 0. The command line: settings of its own, help, version, or the questions.
     CommandAction action = CommandAction::ask;
     if (const UsageError* wrong = parse_command_line(argc, argv, settings, action))
-        return usage_failure(state.errors, *wrong);
+        return usage_failure(errors, *wrong);
     if (action == CommandAction::help)
         return answer(console, usage_text);
     if (action == CommandAction::version)
         return answer(console, version_text);
+    // Console output into the plot file would make two writers of one file.
+    if (stream_is_file_at(console_stream, settings.plot_file_name, settings.names))
+        return refuse_console_as_plot_file(errors, settings.plot_file_name);
 
     // 1-4. The four questions, when the command line gave no data file.
     if (action == CommandAction::ask)
@@ -139,7 +177,7 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     // 5. The data file.
     if (settings.data_file_name_length >= data_file_name_size)
         return fail(console, data_file_name_too_long);
-    std::FILE* data = open_data_file(settings, input);
+    std::FILE* data = open_data_file(settings, input, errors);
     if (data == nullptr)
         return fail(console, cannot_open_input);
     // Plotting into the file being read would destroy the data.
@@ -153,26 +191,43 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     ReadResult read = read_observations(data, state.table, console);
     if (const char* failure = read_failure(read.status)) {
         close_data_file(settings, data);
+        if (read.status == ReadStatus::read_error)
+            report_system_error(errors, data_file_label(settings), read.error);
         return fail(console, failure);
     }
 
     // 7. The data file is closed before the plot file is created.
-    if (close_data_file(settings, data) != 0)
+    if (close_data_file(settings, data) != 0) {
+        report_system_error(errors, data_file_label(settings), last_system_error());
         return fail(console, close_error);
+    }
 
-    // 8. The plot file, replacing an earlier one.
-    std::FILE* plot = open_file(settings.plot_file_name, settings.names, true);
-    if (plot == nullptr)
+    // 8. The plot file, which replaces an earlier one whole once complete.
+    std::FILE* plot = open_replacement(settings.plot_file_name, settings.names);
+    if (plot == nullptr) {
+        report_system_error(errors, settings.plot_file_name, last_system_error());
         return fail_naming(console, cannot_open_output, settings.plot_file_name);
+    }
     std::setvbuf(plot, nullptr, _IONBF, 0);  // the OutputStream is the buffer
     output_start(state.plot_file, plot, state.plot_buffer, sizeof state.plot_buffer);
 
-    // 9. One plot per night.
+    // 9. One plot per night.  A console that fails on the way stops nothing:
+    // the plot file is still completed.
     plot_nights(state.table, read.count, settings, state.grid, console, state.plot_file);
 
-    // 10. A write that failed on the way shows here, as a failed close.
-    bool written = output_flush(state.plot_file);
-    if (std::fclose(plot) != 0 || !written)
+    // 10. The plot file in place of the earlier one, or a failed close.
+    if (!output_flush(state.plot_file)) {
+        discard_replacement(plot);
+        report_system_error(errors, settings.plot_file_name, state.plot_file.error);
         return fail(console, close_error);
-    return output_flush(console) ? 0 : 1;
+    }
+    if (!commit_replacement(plot)) {
+        report_system_error(errors, settings.plot_file_name, last_system_error());
+        return fail(console, close_error);
+    }
+    if (!output_flush(console)) {
+        report_file_error(errors, "the console output failed", system_error_text(console.error));
+        return 1;
+    }
+    return 0;
 }

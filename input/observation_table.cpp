@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "common/platform.h"
 #include "input/decimal_field.h"
 #include "input/time_stamp.h"
 
@@ -26,6 +27,7 @@ struct DataBytes {
     std::size_t length;
     bool ended;                          // no more bytes: end of file, Ctrl-Z or a read error
     bool failed;                         // the stream reported an error
+    int error;                           // the system's error of that read
     unsigned char bytes[(1 << 14) + 1];  // and a blank after the bytes read
 };
 
@@ -61,6 +63,7 @@ static bool refill(DataBytes& in)
     if (in.length == 0) {
         in.ended = true;
         in.failed = std::ferror(in.stream) != 0;
+        in.error = in.failed ? last_system_error() : 0;
         return false;
     }
     return true;
@@ -155,6 +158,7 @@ ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStr
     in.stream = data;
     in.position = in.length = 0;
     in.ended = in.failed = false;
+    in.error = 0;
     char fields[record_tokens][field_size] = {};
 
     int count = 0;
@@ -179,5 +183,5 @@ ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStr
     table.night_key[count] = 0.0f;
     if (status == ReadStatus::complete && in.failed)
         status = ReadStatus::read_error;
-    return ReadResult{count, status};
+    return ReadResult{count, status, status == ReadStatus::read_error ? in.error : 0};
 }

@@ -38,6 +38,7 @@ enum class ReadStatus {
 struct ReadResult {
     int count;  // records stored (and echoed)
     ReadStatus status;
+    int error;  // on read_error, the system's error
 };
 
 // Decodes the stamp and value fields of one record.  A value above 20 is

@@ -7,8 +7,9 @@ typed with a Japanese and a Korean data file name.  Each run checks the UT
 prompt's text on the screen, the exit status, that lc.txt holds the bytes of
 the Linux build, that the screen after the dialogue shows the piped console
 output line by line, and the wait for Enter: shown when the tool is alone in
-its console, never under cmd.  Every step waits for the text it needs to
-appear on the screen before it types.
+its console, never under cmd.  A Ctrl-C typed while the plot file is being
+written must leave the earlier plot file and no temporary file.  Every step
+waits for the text it needs to appear on the screen before it types.
 """
 
 import argparse
@@ -158,6 +159,36 @@ class Console(unittest.TestCase):
         else:
             self.assertNotIn(HOLD, "\n".join(lines))
         self.assertEqual(after[-1], "STATUS=0")
+
+    def test_ctrl_c_while_the_plot_file_is_written(self):
+        # The console's output is slow enough that the run is still writing
+        # its plot file when Ctrl-C is typed.  The shell ignores the
+        # terminal's SIGINT: the tool gets Ctrl-C as Windows gives it, a
+        # console event.  Wine ends the process with status 0 where Windows
+        # gives STATUS_CONTROL_C_EXIT, so the status is not checked.
+        folder = tempfile.mkdtemp(prefix="run-", dir=self.top)
+        with open(os.path.join(folder, "data.txt"), "w") as f:
+            f.write("".join("S 2017%02d%02d2100 12.%d A\n" % (1 + i // 28 % 12, 1 + i % 28, i % 10)
+                            for i in range(3000)))
+        earlier = b"an earlier plot (JST)\r\n"
+        with open(os.path.join(folder, "lc.txt"), "wb") as f:
+            f.write(earlier)
+        command = ["sh", "-c", 'trap "" INT; "$0" "$1" -y 79 -x 79 data.txt; echo "STATUS=$?"',
+                   EMULATOR, TOOL]
+        screen = Screen(folder, command, self.environment)
+        try:
+            temporary = lambda: [n for n in os.listdir(folder) if n.startswith("nightplot-")]
+            deadline = time.monotonic() + TIMEOUT
+            while not temporary() and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertTrue(temporary(), "the run never opened its temporary file")
+            screen.tmux("send-keys", "-t", "0", "C-c")
+            screen.wait_for("STATUS=")
+        finally:
+            screen.close()
+        self.assertEqual(temporary(), [])
+        with open(os.path.join(folder, "lc.txt"), "rb") as f:
+            self.assertEqual(f.read(), earlier)
 
     def test_code_page_932_alone_in_its_console(self):
         for name in ("観測.txt", "관측.txt"):

@@ -11,10 +11,12 @@ import argparse
 import os
 import re
 import shutil
+import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 TOOL = []            # the command that runs the program (emulator first, if any)
@@ -460,16 +462,21 @@ class CommandLine(Case):
     def test_failures_after_the_options_are_reported_as_the_dialogue_does(self):
         self.put("data.txt", EXAMPLE)
         self.keep_older_plot()
-        for args, message in [
-            (["missing.txt"], b"Cannot open input file. 0\n"),
-            (["d" * 4096], b"data file name is too long.\n"),
-            (["-o", "data.txt", "data.txt"], b"data file is the plot file data.txt.\n"),
-            (["--output=./data.txt", "-"], b"data file is the plot file ./data.txt.\n"),
+        # A file that fails also has its reason on the error stream.
+        for args, message, errors in [
+            (["missing.txt"], b"Cannot open input file. 0\n", b"nightplot: missing.txt: "),
+            (["d" * 4096], b"data file name is too long.\n", b""),
+            (["-o", "data.txt", "data.txt"], b"data file is the plot file data.txt.\n", b""),
+            (["--output=./data.txt", "-"], b"data file is the plot file ./data.txt.\n", b""),
         ]:
             with self.subTest(args=[a[:20] for a in args]):
                 done = self.run_with_input_from(args, "data.txt")
-                self.assertEqual((done.returncode, done.stdout, done.stderr),
-                                 (1, console_bytes(message), b""))
+                self.assertEqual((done.returncode, done.stdout),
+                                 (1, console_bytes(message)))
+                if errors:
+                    self.assertRegex(done.stderr, re.escape(errors) + b".+\n\\Z")
+                else:
+                    self.assertEqual(done.stderr, b"")
                 self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
                 self.assertEqual(Run(1, b"", self.folder).file("data.txt"), EXAMPLE)
         run = self.run_tool(b"", EXAMPLE, args=["-o", "no/such/folder/plot.txt", "data.txt"])
@@ -594,6 +601,230 @@ class Faults(Case):
         run = self.run_tool(b"data\0.txt n 10 20")
         self.assertEqual(run.status, 1)
         self.assertConsole(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+
+
+def many_nights(count):
+    """`count` one-record nights: about 6.6 KB of plot file a night at 79 x 79."""
+    return "".join("S 2017%02d%02d2100 12.%d A\n" % (1 + i // 28 % 12, 1 + i % 28, i % 10)
+                   for i in range(count)).encode()
+
+
+class PlotFileFate(Case):
+    """Whatever happens during a run, lc.txt is the earlier file or the
+    complete new one, and no temporary file is left beside it."""
+
+    ARGS = ["-y", "79", "-x", "79", "data.txt"]
+
+    def setUp(self):
+        super().setUp()
+        self.put("data.txt", many_nights(300))
+        complete = self.run_tool(b"", args=self.ARGS)
+        self.assertEqual(complete.status, 0)
+        self.console, self.complete = complete.console, complete.file()
+        self.assertGreater(len(self.console), 1 << 20)  # far more than a pipe holds
+        self.keep_older_plot()
+
+    def temporary_files(self, folder=None):
+        return [name for name in os.listdir(folder or self.folder)
+                if re.fullmatch(r"nightplot-.*\.tmp", name)]
+
+    def assertNothingLeft(self, folder=None):
+        self.assertEqual(self.temporary_files(folder), [])
+
+    def assertOneErrorLine(self, errors, text):
+        self.assertRegex(errors, b"\\Anightplot: " + re.escape(text) + b"[^\\n]*\n\\Z")
+
+    def shell(self, script, *args, timeout=120):
+        """`script` run by sh in the test's folder with $1... as `args`."""
+        return subprocess.run(["sh", "-c", script, "sh"] + list(args), cwd=self.folder,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+
+    def test_a_reader_that_stops_early(self):
+        child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, cwd=self.folder)
+        child.stdout.read(100)
+        child.stdout.close()  # as `| head -c 100` does
+        errors = child.stderr.read()
+        child.stderr.close()
+        self.assertEqual(child.wait(timeout=120), 1)
+        self.assertOneErrorLine(errors, b"the console output failed: ")
+        self.assertEqual(Run(1, b"", self.folder).file(), self.complete)
+        self.assertNothingLeft()
+
+    def test_a_full_console_device(self):
+        if WINDOWS:
+            self.skipTest("a POSIX device")
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(TOOL + self.ARGS, stdout=full, stderr=subprocess.PIPE,
+                                  cwd=self.folder, timeout=120)
+        self.assertEqual(done.returncode, 1)
+        self.assertOneErrorLine(done.stderr, b"the console output failed: No space left on device")
+        self.assertEqual(Run(1, b"", self.folder).file(), self.complete)
+        self.assertNothingLeft()
+
+    def test_a_full_file_system(self):
+        if WINDOWS:
+            self.skipTest("Wine's server, not the program, creates the files: it does not "
+                          "see a mount of the test's own namespace")
+        namespace = ["unshare", "--mount"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
+        if subprocess.run(namespace + ["true"], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no private mount namespace here")
+        # A 64 KiB file system holding the earlier plot file; what the run
+        # leaves there is copied out before the namespace ends.
+        script = """
+            mkdir small && mount -t tmpfs -o size=64k nightplot-test small || exit 99
+            cp lc.txt data.txt small/ && cd small || exit 99
+            "$@" >/dev/null 2>../errors; echo $? >../status
+            ls -A >../left; cp lc.txt ../after.txt
+        """
+        done = subprocess.run(namespace + ["sh", "-c", script, "sh"] + TOOL + self.ARGS,
+                              cwd=self.folder, timeout=120)
+        self.assertEqual(done.returncode, 0)
+        read = Run(0, b"", self.folder).file
+        self.assertEqual(read("status"), b"1\n")
+        self.assertOneErrorLine(read("errors"), b"lc.txt: No space left on device")
+        self.assertEqual(read("after.txt"), OLDER_PLOT)
+        self.assertEqual(read("left").split(), [b"data.txt", b"lc.txt"])
+
+    def test_a_file_size_limit(self):
+        # Windows has no SIGXFSZ, but Wine, a POSIX program, would die of it:
+        # there the shell ignores it, and the limit is a failed write.
+        script = 'ulimit -f 8 && exec "$@" >/dev/null'
+        done = self.shell(("trap '' XFSZ; " if WINDOWS else "") + script, *TOOL, *self.ARGS)
+        self.assertEqual(done.returncode, 1)
+        self.assertOneErrorLine(done.stderr, b"lc.txt: ")
+        self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+        self.assertNothingLeft()
+
+    def test_signals_while_the_plot_file_is_written(self):
+        if WINDOWS:
+            self.skipTest("POSIX signals")
+        import signal
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number):
+                # A reader that reads nothing: the run waits on the console
+                # with its temporary file open.
+                child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
+                                         stderr=subprocess.DEVNULL, cwd=self.folder)
+                deadline = time.monotonic() + 60
+                while not self.temporary_files() and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                self.assertTrue(self.temporary_files())
+                child.send_signal(number)
+                self.assertEqual(child.wait(timeout=60), -number)
+                child.stdout.close()
+                self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+                self.assertNothingLeft()
+
+    def test_two_runs_at_once(self):
+        other = self.run_tool(b"", args=["-u"] + self.ARGS)
+        self.assertEqual(other.status, 0)
+        plots = (self.complete, other.file())
+        for attempt in range(3):
+            runs = [subprocess.Popen(TOOL + options + self.ARGS, stdout=subprocess.DEVNULL,
+                                     cwd=self.folder) for options in ([], ["-u"])]
+            self.assertEqual([run.wait(timeout=120) for run in runs], [0, 0])
+            self.assertIn(Run(0, b"", self.folder).file(), plots)
+            self.assertNothingLeft()
+
+    def test_closed_standard_streams(self):
+        if WINDOWS:
+            self.skipTest("POSIX descriptors")
+        done = self.shell('exec "$@" >&- 2>&-', *TOOL, *self.ARGS)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(Run(0, b"", self.folder).file(), self.complete)
+        done = self.shell('exec "$@" <&- >/dev/null', *TOOL, "--ut", "-")
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(Run(0, b"", self.folder).file(), b"")
+
+    def test_standard_output_that_is_the_plot_file(self):
+        cases = [("lc.txt", [], "lc.txt"), ("same.txt", ["-o", "same.txt"], "same.txt")]
+        if not WINDOWS:
+            cases.append(("file.txt", ["-o", "/dev/stdout"], "/dev/stdout"))
+        for redirected, options, name in cases:
+            with self.subTest(name=name):
+                self.put(redirected, b"earlier")
+                if WINDOWS:
+                    program = "Z:" + TOOL[-1].replace("/", "\\")
+                    line = " ".join([program] + options + self.ARGS) + " > " + redirected
+                    done = subprocess.run(TOOL[:-1] + ["cmd", "/c", line],
+                                          stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                          cwd=self.folder, timeout=120)
+                else:
+                    done = self.shell('exec "$@" > "$0"'.replace("$0", redirected),
+                                      *TOOL, *options, *self.ARGS)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stderr.replace(b"\r\n", b"\n"),
+                                 b"nightplot: standard output is the plot file %s.\n"
+                                 % name.encode())
+                self.assertEqual(Run(1, b"", self.folder).file(redirected), b"")
+                self.assertNothingLeft()
+        # A pipe or a device that -o names is no such file.
+        if not WINDOWS:
+            done = self.shell('"$@" | cat > piped.txt', *TOOL, "-o", "/dev/stdout", *self.ARGS)
+            self.assertEqual(done.returncode, 0)
+            both = Run(0, b"", self.folder).file("piped.txt")
+            self.assertEqual(len(both), len(self.console) + len(self.complete))
+
+    def test_a_read_only_plot_file(self):
+        if WINDOWS:
+            self.skipTest("POSIX permissions")
+        path = os.path.join(self.folder, "lc.txt")
+        os.chmod(path, 0o444)
+        os.chmod(self.folder, 0o777)
+        run = self.run_tool(b"", args=self.ARGS, user="65534")
+        self.assertEqual(run.status, 1)
+        self.assertTrue(run.console.endswith(b"Cannot open output file lc.txt.\n"))
+        self.assertOneErrorLine(run.errors, b"lc.txt: Permission denied")
+        self.assertEqual(run.file(), OLDER_PLOT)
+        self.assertNothingLeft()
+
+    def test_the_new_file_keeps_the_permission_bits(self):
+        if WINDOWS:
+            self.skipTest("POSIX permissions")
+        path = os.path.join(self.folder, "lc.txt")
+        os.chmod(path, 0o640)
+        self.assertEqual(self.run_tool(b"", args=self.ARGS).status, 0)
+        self.assertEqual(os.stat(path).st_mode & 0o7777, 0o640)
+        os.remove(path)
+        done = self.shell('umask 027 && exec "$@" >/dev/null', *TOOL, *self.ARGS)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(os.stat(path).st_mode & 0o7777, 0o640)
+
+    def test_links_fifos_and_devices(self):
+        if WINDOWS:
+            self.skipTest("POSIX links, FIFOs and devices")
+        path = os.path.join(self.folder, "lc.txt")
+        os.remove(path)
+        # A symbolic link: the file it points to is replaced, the link stays.
+        os.mkdir(os.path.join(self.folder, "real"))
+        self.put("real/plot.txt", OLDER_PLOT)
+        os.symlink("real/plot.txt", path)
+        self.assertEqual(self.run_tool(b"", args=self.ARGS).status, 0)
+        self.assertEqual(os.readlink(path), "real/plot.txt")
+        self.assertEqual(Run(0, b"", self.folder).file("real/plot.txt"), self.complete)
+        self.assertNothingLeft(os.path.join(self.folder, "real"))
+        os.remove(path)
+        # A hard link: written in place, so both names show the new plots.
+        self.put("lc.txt", OLDER_PLOT)
+        os.link(path, os.path.join(self.folder, "other.txt"))
+        self.assertEqual(self.run_tool(b"", args=self.ARGS).status, 0)
+        self.assertEqual(Run(0, b"", self.folder).file("other.txt"), self.complete)
+        self.assertTrue(os.path.samefile(path, os.path.join(self.folder, "other.txt")))
+        os.remove(path)
+        # A FIFO: written in place, and a FIFO still.
+        os.mkfifo(path)
+        with open(os.path.join(self.folder, "from-fifo.txt"), "wb") as out:
+            reader = subprocess.Popen(["cat", path], stdout=out)
+            run = self.run_tool(b"", args=self.ARGS)
+            self.assertEqual((run.status, reader.wait(timeout=120)), (0, 0))
+        self.assertEqual(Run(0, b"", self.folder).file("from-fifo.txt"), self.complete)
+        self.assertTrue(stat.S_ISFIFO(os.stat(path).st_mode))
+        # A device.
+        run = self.run_tool(b"", args=["-o", "/dev/null"] + self.ARGS)
+        self.assertEqual(run.status, 0)
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+        self.assertNothingLeft()
 
 
 class Terminal(Case):
