@@ -46,6 +46,10 @@ bool stream_is_directory(std::FILE* stream);
 // file index.  False when `path` does not exist.
 bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encoding);
 
+// The size of write the file system under `stream` favours (st_blksize on
+// POSIX systems), or 64 KiB when it cannot tell.
+std::size_t favoured_write_size(std::FILE* stream);
+
 // Which standard streams are consoles.  Only standard input, output and
 // error are ever consoles here; any other stream is a file.
 

@@ -99,6 +99,13 @@ bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encodin
     return same;
 }
 
+// Windows has no favoured size to ask for; 64 KiB is a whole number of
+// pages and of the usual cluster sizes.
+std::size_t favoured_write_size(std::FILE*)
+{
+    return 64 * 1024;
+}
+
 // Which standard streams are consoles.
 
 constexpr int standard_streams = 3;  // descriptors 0, 1 and 2
