@@ -158,15 +158,28 @@ static void draw_points(PlotGrid& grid, const ObservationTable& table, const Nig
     }
 }
 
-// Blanks the grid: after a drawing of the same size only its marks, since
-// every other cell is blank or the axis, which is drawn again.
+// What draw_axes() leaves in a cell: the axis on its cells, a blank elsewhere.
+static char unmarked_cell(std::size_t index, const RunSettings& settings)
+{
+    int column = static_cast<int>(index / grid_size);
+    int row = static_cast<int>(index % grid_size);
+    if (column == value_axis_column && row >= first_value_row && row <= settings.rows)
+        return '|';
+    if (row == hour_axis_row && column >= first_point_column && column <= settings.columns)
+        return '-';
+    return ' ';
+}
+
+// The blank grid and its axes.  After a drawing of the same size only its
+// marks are undone, since every other cell is blank or the axis already.
 static void clear_grid(PlotGrid& grid, const RunSettings& settings)
 {
     if (grid.drawn_rows == settings.rows && grid.drawn_columns == settings.columns) {
         for (int i = 0; i < grid.drawn_count; ++i)
-            grid.cells[grid.drawn[i]] = ' ';
+            grid.cells[grid.drawn[i]] = unmarked_cell(grid.drawn[i], settings);
     } else {
         std::memset(grid.cells, ' ', sizeof grid.cells);
+        draw_axes(grid, settings);
     }
     grid.drawn_count = 0;
     grid.drawn_rows = settings.rows;
@@ -184,7 +197,6 @@ void draw_night_plot(PlotGrid& grid, const RunSettings& settings, const Observat
     std::int64_t row_scale = axis_scale(settings.rows - first_value_row, value_span);
     std::int64_t column_scale = axis_scale(settings.columns - first_point_column, hour_span);
 
-    draw_axes(grid, settings);
     draw_value_labels(grid, night, row_scale);
     draw_hour_labels(grid, settings, night, column_scale);
     draw_points(grid, table, night, row_scale, column_scale);

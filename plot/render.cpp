@@ -1,6 +1,8 @@
 #include "plot/render.h"
 
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 // A line end: its bytes and their count.
 struct LineEnd {
@@ -70,17 +72,36 @@ void patch_drawn_cells(RenderedNight& night, const PlotGrid& grid)
         patch_cell(night, grid, grid.drawn[i]);
 }
 
+static char* append_text(char* place, std::string_view text)
+{
+    std::memcpy(place, text.data(), text.size());
+    return place + text.size();
+}
+
+// An int in at most 11 characters ("-2147483648"), which is all the room it
+// is given.
+static char* append_int(char* place, int value)
+{
+    return std::to_chars(place, place + 11, value).ptr;
+}
+
+// The key after the console block and the file block's heading are built
+// whole, so that each stream takes two pieces a night.
 void write_night_plot(OutputStream& console, OutputStream& plot_file, const RenderedNight& night,
                       int night_key, int records)
 {
+    char text[48];  // 14 bytes of text and two numbers of at most 11 characters
     output_bytes(console, night.console, night.console_size);
-    output_int(console, night_key);
-    output_text(console, " ");
-    output_text(plot_file, "\r\n\r\ndate=");
-    output_int(plot_file, night_key);
-    output_text(plot_file, " n=");
-    output_int(plot_file, records);
-    output_bytes(plot_file, file_line_end.bytes, file_line_end.length);
+    char* place = append_int(text, night_key);
+    place = append_text(place, " ");
+    output_bytes(console, text, static_cast<std::size_t>(place - text));
+
+    place = append_text(text, "\r\n\r\ndate=");
+    place = append_int(place, night_key);
+    place = append_text(place, " n=");
+    place = append_int(place, records);
+    place = append_text(place, "\r\n");
+    output_bytes(plot_file, text, static_cast<std::size_t>(place - text));
     output_bytes(plot_file, night.file, night.file_size);
 }
 
