@@ -13,11 +13,19 @@ Every command runs --runs times, interleaved; the figures are wall-clock
 medians and minima.  Before each run the previous lc.txt is deleted, untimed,
 so that tool and floor alike create a new file (replacing a file that was
 just written makes ext4 start writing it back at once, a cost of the file
-system and not of either program).  Peak memory is the maximum resident set
-that GNU time reports, against an empty program linked the same way.
+system and not of either program).  --floor-no-sync leaves out the floor's
+fdatasync(), for a tool that does not flush its plot file to the disk.
+
+Memory is read from /proc/PID/status as each program exits, stopped there by
+ptrace: the peak resident set (VmHWM) and its two parts, the anonymous pages
+(RssAnon: static data, heap and stack) and the pages mapped from the
+executable (RssFile: code and read-only data), each against an empty program
+linked the same way.  The program frees nothing before it exits, so its
+anonymous pages at the exit are its most.
 """
 
 import argparse
+import ctypes
 import os
 import shutil
 import statistics
@@ -59,14 +67,55 @@ def run_once(command, stdin_path, cwd):
     return elapsed
 
 
-def peak_memory(command, stdin_path, cwd):
-    """Maximum resident set in KiB, from GNU time (None without it)."""
-    if not os.path.exists("/usr/bin/time"):
-        return None
-    with open(stdin_path, "rb") as stdin:
-        done = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdin=stdin,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=cwd)
-    return int(done.stderr.split()[-1])
+PTRACE_TRACEME = 0
+PTRACE_CONT = 7
+PTRACE_SETOPTIONS = 0x4200
+PTRACE_O_TRACEEXIT = 0x40
+PTRACE_EVENT_EXIT = 6
+MEMORY_FIELDS = ("VmHWM", "RssAnon", "RssFile")
+
+
+def memory_at_exit(command, stdin_path, cwd):
+    """VmHWM, RssAnon and RssFile in KiB as the command exits, or None when
+    ptrace is not allowed here."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            os.dup2(os.open(stdin_path, os.O_RDONLY), 0)
+            os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+            if libc.ptrace(PTRACE_TRACEME, 0, None, None) == 0:
+                os.execv(command[0], command)
+        finally:
+            os._exit(127)
+    fields = None
+    _, status = os.waitpid(pid, 0)  # stopped at the exec
+    if os.WIFSTOPPED(status):
+        libc.ptrace(PTRACE_SETOPTIONS, pid, None, ctypes.c_void_p(PTRACE_O_TRACEEXIT))
+        libc.ptrace(PTRACE_CONT, pid, None, None)
+        _, status = os.waitpid(pid, 0)  # stopped at the exit, its memory still held
+        if os.WIFSTOPPED(status) and status >> 16 == PTRACE_EVENT_EXIT:
+            with open("/proc/%d/status" % pid) as proc:
+                lines = [line.split(":", 1) for line in proc]
+            fields = {key: int(value.split()[0]) for key, value in lines
+                      if key in MEMORY_FIELDS}
+            libc.ptrace(PTRACE_CONT, pid, None, None)
+            _, status = os.waitpid(pid, 0)
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        raise SystemExit("%s failed under ptrace (status %#x)" % (command[0], status))
+    return fields
+
+
+def memory_text(memory, empty):
+    """The three figures and their growth over the empty program."""
+    if memory is None or empty is None:
+        return "memory not measured (no ptrace)"
+    return "peak memory %d KiB %+d: anonymous %d KiB %+d, file-backed (code) %d KiB %+d" % (
+        memory["VmHWM"], memory["VmHWM"] - empty["VmHWM"], memory["RssAnon"],
+        memory["RssAnon"] - empty["RssAnon"], memory["RssFile"],
+        memory["RssFile"] - empty["RssFile"])
 
 
 def milliseconds(values):
@@ -81,7 +130,7 @@ def output_sizes(tool, folder):
     return len(console), os.path.getsize(os.path.join(folder, "lc.txt"))
 
 
-def run_cases(tool, floor, empty, base, runs):
+def run_cases(tool, floor, empty, base, runs, floor_options):
     """Generates the inputs in `base`, times every case and prints the figures."""
     cases = [
         ("worst", "4999 one-record nights, rows 79, columns 79", make_records(4999, 4999), 79, 79),
@@ -103,7 +152,8 @@ def run_cases(tool, floor, empty, base, runs):
         titles[name] = "%s: %d bytes to the console, %d bytes into lc.txt" % (
             title, console_bytes, plot_bytes)
         commands.append((name, [tool], answers, folder))
-        commands.append((name + " floor", [floor, str(console_bytes), str(plot_bytes)], answers,
+        commands.append((name + " floor",
+                         [floor, str(console_bytes), str(plot_bytes)] + floor_options, answers,
                          folder))
     empty_folder = os.path.join(base, "one")
     commands.append(("empty", [empty], os.devnull, empty_folder))
@@ -112,19 +162,17 @@ def run_cases(tool, floor, empty, base, runs):
     for _ in range(runs):
         for name, command, stdin, cwd in commands:
             times[name].append(run_once(command, stdin, cwd))
-    peaks = {name: peak_memory(command, stdin, cwd) for name, command, stdin, cwd in commands}
+    memory = {name: memory_at_exit(command, stdin, cwd) for name, command, stdin, cwd in commands}
 
-    print("%d runs of each command, interleaved" % runs)
+    print("%d runs of each command, interleaved%s" % (
+        runs, ", the floor without fdatasync()" if floor_options else ""))
     for name, *_ in cases:
         ratio = statistics.median(times[name]) / statistics.median(times[name + " floor"])
         print(titles[name])
         print("  nightplot  %s" % milliseconds(times[name]))
         print("  floor      %s" % milliseconds(times[name + " floor"]))
-        if peaks[name] is None or peaks["empty"] is None:
-            print("  ratio of medians %.2fx   (no /usr/bin/time: peak memory not measured)" % ratio)
-        else:
-            print("  ratio of medians %.2fx   peak memory %d KiB, %+d KiB against the empty "
-                  "program" % (ratio, peaks[name], peaks[name] - peaks["empty"]))
+        print("  ratio of medians %.2fx" % ratio)
+        print("  %s" % memory_text(memory[name], memory["empty"]))
 
 
 def main():
@@ -133,6 +181,8 @@ def main():
     parser.add_argument("--floor", required=True)
     parser.add_argument("--empty", required=True)
     parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--floor-no-sync", action="store_true",
+                        help="leave out the floor's fdatasync(), for a tool that does not sync")
     parser.add_argument("--folder", default=DEFAULT_FOLDER,
                         help="where inputs and lc.txt go, on disk (default build/bench-work)")
     args = parser.parse_args()
@@ -140,7 +190,8 @@ def main():
     base = tempfile.mkdtemp(prefix="nightplot-bench-", dir=args.folder)
     try:
         run_cases(os.path.abspath(args.tool), os.path.abspath(args.floor),
-                  os.path.abspath(args.empty), base, args.runs)
+                  os.path.abspath(args.empty), base, args.runs,
+                  ["--no-sync"] if args.floor_no_sync else [])
     finally:
         shutil.rmtree(base)
 

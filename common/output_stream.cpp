@@ -12,6 +12,7 @@ void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_
     out.stream = stream;
     out.bytes = buffer;
     out.size = size;
+    out.unit = 0;
     out.length = 0;
     out.failed = false;
     out.error = 0;
@@ -31,6 +32,30 @@ static void write_buffer(OutputStream& out)
     out.length = 0;
 }
 
+// The file system's favoured size, asked once, at the first full buffer,
+// and halved until it takes at most half the buffer, so that the bytes
+// carried over leave room behind them.
+static std::size_t write_unit(OutputStream& out)
+{
+    if (out.unit == 0) {
+        out.unit = favoured_write_size(out.stream);
+        while (out.unit > 1 && out.unit > out.size / 2)
+            out.unit /= 2;
+    }
+    return out.unit;
+}
+
+// Writes the whole units gathered and moves the rest to the buffer's start.
+static void write_whole_units(OutputStream& out)
+{
+    std::size_t whole = out.length / write_unit(out) * out.unit;
+    std::size_t rest = out.length - whole;
+    out.length = whole;
+    write_buffer(out);
+    std::memmove(out.bytes, out.bytes + whole, rest);
+    out.length = rest;
+}
+
 char* output_reserve(OutputStream& out, std::size_t count)
 {
     if (count > out.size) {
@@ -38,7 +63,9 @@ char* output_reserve(OutputStream& out, std::size_t count)
         return nullptr;
     }
     if (out.size - out.length < count)
-        write_buffer(out);
+        write_whole_units(out);
+    if (out.size - out.length < count)
+        write_buffer(out);  // what was carried over leaves too little room
     return out.bytes + out.length;
 }
 
@@ -51,7 +78,7 @@ void output_bytes(OutputStream& out, const char* bytes, std::size_t count)
 {
     while (count > 0) {
         if (out.length == out.size)
-            write_buffer(out);
+            write_whole_units(out);
         std::size_t room = out.size - out.length;
         std::size_t piece = count < room ? count : room;
         std::memcpy(out.bytes + out.length, bytes, piece);

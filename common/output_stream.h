@@ -12,6 +12,11 @@
 // this buffer is the only one; the buffer outlives the OutputStream; an
 // output_reserve() of more than the buffer's size fails the stream and
 // yields null; output_flush() comes before the stream is closed.
+//
+// A full buffer is written in whole multiples of the size of write the file
+// system favours, and what is left over is carried to the next write: a
+// write that ends part way into one of its blocks makes the next write
+// fill that block again.  Only output_flush() writes a part block.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +26,7 @@ struct OutputStream {
     std::FILE* stream;
     char* bytes;         // the buffer, owned by the caller
     std::size_t size;    // its size
+    std::size_t unit;    // writes before the flush are whole multiples of it; 0 until asked
     std::size_t length;  // bytes gathered so far
     bool failed;         // a write failed: nothing more is written
     int error;           // the system's error of that write (0: no room for a reserve)

@@ -59,6 +59,10 @@ void use_binary_mode(std::FILE* stream);
 // terminals and devices.
 bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encoding);
 
+// The size of write the file system under `stream` favours (st_blksize on
+// POSIX systems), or 64 KiB when it cannot tell.
+std::size_t favoured_write_size(std::FILE* stream);
+
 // Replacing a file whole: one at a time.
 //
 // open_replacement() opens `name` for writing, in binary mode.  A regular

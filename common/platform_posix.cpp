@@ -93,6 +93,14 @@ bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding)
            opened.st_ino == named.st_ino;
 }
 
+std::size_t favoured_write_size(std::FILE* stream)
+{
+    struct stat status;
+    if (fstat(fileno(stream), &status) != 0 || status.st_blksize <= 0)
+        return 64 * 1024;
+    return static_cast<std::size_t>(status.st_blksize);
+}
+
 // Replacing a file whole.
 
 // Where the replacement lands: the file named, or the one its symbolic link

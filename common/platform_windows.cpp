@@ -158,6 +158,13 @@ bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encodin
     return same;
 }
 
+// Windows has no favoured size to ask for; 64 KiB is a whole number of
+// pages and of the usual cluster sizes.
+std::size_t favoured_write_size(std::FILE*)
+{
+    return 64 * 1024;
+}
+
 // Replacing a file whole.
 
 // Where the replacement lands, in UTF-16.

@@ -1,18 +1,38 @@
 #include "plot/night_loop.h"
 
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
 #include "plot/night_range.h"
 
+static char* append_text(char* place, std::string_view text)
+{
+    std::memcpy(place, text.data(), text.size());
+    return place + text.size();
+}
+
+// An int in at most 11 characters ("-2147483648"), which is all the room it
+// is given.
+static char* append_int(char* place, int value)
+{
+    return std::to_chars(place, place + 11, value).ptr;
+}
+
+// Built whole and written at once: one piece of output, not nine.
 static void write_range_line(OutputStream& console, const NightRange& night)
 {
-    output_text(console, "\nY max=");
-    output_int(console, night.value_top);
-    output_text(console, " min=");
-    output_int(console, night.value_bottom);
-    output_text(console, " / X max=");
-    output_int(console, night.hour_top);
-    output_text(console, " min=");
-    output_int(console, night.hour_bottom);
-    output_text(console, "\n\n");
+    char line[80];  // 28 bytes of text and four numbers of at most 11 characters
+    char* place = append_text(line, "\nY max=");
+    place = append_int(place, night.value_top);
+    place = append_text(place, " min=");
+    place = append_int(place, night.value_bottom);
+    place = append_text(place, " / X max=");
+    place = append_int(place, night.hour_top);
+    place = append_text(place, " min=");
+    place = append_int(place, night.hour_bottom);
+    place = append_text(place, "\n\n");
+    output_bytes(console, line, static_cast<std::size_t>(place - line));
 }
 
 void plot_nights(const ObservationTable& table, int count, const RunSettings& settings,

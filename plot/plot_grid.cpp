@@ -34,11 +34,18 @@ char units_digit_char(std::int64_t v)
     return static_cast<char>(static_cast<unsigned char>('0' + v % 10));
 }
 
+// Puts a mark on a cell inside the grid and lists it among the drawn.
+static void mark_cell(PlotGrid& grid, std::size_t index, char mark)
+{
+    grid.cells[index] = mark;
+    grid.drawn[grid.drawn_count++] = static_cast<std::uint16_t>(index);
+}
+
 static void put_cell(PlotGrid& grid, std::int64_t column, std::int64_t row, char mark)
 {
     if (column >= 0 && column <= last_cell && row >= 0 && row <= last_cell)
-        grid.cells[cell_index(static_cast<std::size_t>(column), static_cast<std::size_t>(row))] =
-            mark;
+        mark_cell(grid, cell_index(static_cast<std::size_t>(column), static_cast<std::size_t>(row)),
+                  mark);
 }
 
 // The labels k = 0..span sit at offset + k * scale.  Only those that can
@@ -145,22 +152,51 @@ static void draw_points(PlotGrid& grid, const ObservationTable& table, const Nig
         int row = point_cell((night.value_top - value) * static_cast<double>(row_scale) +
                              first_point_row_centre);
         if (column >= 0 && row >= 0)  // point_cell has kept both inside the grid
-            grid.cells[cell_index(static_cast<std::size_t>(column),
-                                  static_cast<std::size_t>(row))] = '*';
+            mark_cell(grid,
+                      cell_index(static_cast<std::size_t>(column), static_cast<std::size_t>(row)),
+                      '*');
     }
+}
+
+// What draw_axes() leaves in a cell: the axis on its cells, a blank elsewhere.
+static char unmarked_cell(std::size_t index, const RunSettings& settings)
+{
+    int column = static_cast<int>(index / grid_size);
+    int row = static_cast<int>(index % grid_size);
+    if (column == value_axis_column && row >= first_value_row && row <= settings.rows)
+        return '|';
+    if (row == hour_axis_row && column >= first_point_column && column <= settings.columns)
+        return '-';
+    return ' ';
+}
+
+// The blank grid and its axes.  After a drawing of the same size only its
+// marks are undone, since every other cell is blank or the axis already.
+static void clear_grid(PlotGrid& grid, const RunSettings& settings)
+{
+    if (grid.drawn_rows == settings.rows && grid.drawn_columns == settings.columns) {
+        for (int i = 0; i < grid.drawn_count; ++i)
+            grid.cells[grid.drawn[i]] = unmarked_cell(grid.drawn[i], settings);
+    } else {
+        std::memset(grid.cells, ' ', sizeof grid.cells);
+        draw_axes(grid, settings);
+    }
+    grid.drawn_count = 0;
+    grid.drawn_rows = settings.rows;
+    grid.drawn_columns = settings.columns;
+    ++grid.drawings;
 }
 
 // Each step draws over the earlier ones.
 void draw_night_plot(PlotGrid& grid, const RunSettings& settings, const ObservationTable& table,
                      const NightRange& night)
 {
-    std::memset(grid.cells, ' ', sizeof grid.cells);
+    clear_grid(grid, settings);
     std::int64_t value_span = static_cast<std::int64_t>(night.value_top) - night.value_bottom;
     std::int64_t hour_span = static_cast<std::int64_t>(night.hour_top) - night.hour_bottom;
     std::int64_t row_scale = axis_scale(settings.rows - first_value_row, value_span);
     std::int64_t column_scale = axis_scale(settings.columns - first_point_column, hour_span);
 
-    draw_axes(grid, settings);
     draw_value_labels(grid, night, row_scale);
     draw_hour_labels(grid, settings, night, column_scale);
     draw_points(grid, table, night, row_scale, column_scale);

@@ -2,9 +2,14 @@
 //
 // PlotGrid holds 80 columns of 80 one-byte cells, stored column by column;
 // column 0 is the left edge and row 0 the bottom line.  draw_night_plot()
-// overwrites the whole grid with the night's axes, value and hour labels and
+// leaves the whole grid holding the night's axes, value and hour labels and
 // their ticks, and one "*" per record.  A cell that would fall outside the
 // grid is not written.
+//
+// Beside the cells the grid lists the marks its last drawing put (labels,
+// ticks and points): the next drawing for the same rows and columns blanks
+// only those instead of the whole grid, and the rendering patches only them
+// and the marks before them.  A grid starts zeroed (static, or `PlotGrid{}`).
 #pragma once
 
 #include <cstddef>
@@ -19,9 +24,26 @@ constexpr int grid_size = 80;  // columns, and rows in each column
 // Every row and column a plot can have lies inside the grid.
 static_assert(max_rows < grid_size && max_columns < grid_size);
 
+// The most marks one drawing puts: at most one value label and one hour
+// label per cell of their axes, two characters and a tick each, a half-step
+// tick per cell of the value axis, and a point per record.
+constexpr int max_drawn_cells = 3 * grid_size + grid_size + 3 * grid_size + observation_max_records;
+
 struct PlotGrid {
     char cells[grid_size * grid_size];
+    // The index in `cells` of every mark the last drawing put, in drawing
+    // order, a cell as often as it was drawn on.  Every other cell is blank
+    // or the axis.
+    std::uint16_t drawn[max_drawn_cells];
+    int drawn_count;
+    // The rows and columns of the last drawing, 0 before the first; and the
+    // number of drawings made, which tells the rendering whether it has seen
+    // the one before.
+    int drawn_rows;
+    int drawn_columns;
+    unsigned drawings;
 };
+static_assert(grid_size * grid_size <= 65536, "a cell's index fits drawn[]");
 
 // The index of cell (column, row) in PlotGrid::cells.
 constexpr std::size_t cell_index(std::size_t column, std::size_t row)

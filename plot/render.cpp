@@ -1,6 +1,8 @@
 #include "plot/render.h"
 
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 // A line end: its bytes and their count.
 struct LineEnd {
@@ -14,118 +16,115 @@ constexpr LineEnd file_last_line_end_jst{" (JST)\r\n", 8};
 constexpr LineEnd file_last_line_end_ut{" (UT)\r\n", 7};
 static_assert(file_last_line_end_jst.length == longest_line_end);
 
-// The rendering's own copy of the night's grid as lines, made once a night.
-static PlotText night_text;
+// The night loop's last night.
+static RenderedNight last_night;
 
-static_assert(grid_size % 8 == 0, "the grid is transposed in whole 8 x 8 blocks");
-
-#if defined(__SSE2__) && !defined(NIGHTPLOT_SCALAR_TRANSPOSE)
-
-#include <emmintrin.h>
-
-// Transposes the 8 x 8 block of bytes at `from` (eight columns of eight rows,
-// `grid_size` apart) into eight rows of eight columns at `to`: three rounds
-// of interleaving, of bytes, pairs and quadruples, turn columns into rows.
-static void transpose_block(const char* from, char* to)
+// Lays out rows rows..0 of the grid as lines, each ended by `line_end` but
+// the last, which is ended by `last_line_end`; the block's size.
+static std::size_t lay_out_lines(char* block, const PlotGrid& grid, const RunSettings& settings,
+                                 LineEnd line_end, LineEnd last_line_end)
 {
-    __m128i column[8];
-    for (int i = 0; i < 8; ++i)
-        column[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * grid_size));
-    __m128i pairs[4];
-    for (int i = 0; i < 4; ++i)
-        pairs[i] = _mm_unpacklo_epi8(column[2 * i], column[2 * i + 1]);
-    __m128i quads[4] = {
-        _mm_unpacklo_epi16(pairs[0], pairs[1]),  // rows 0-3 of columns 0-3
-        _mm_unpackhi_epi16(pairs[0], pairs[1]),  // rows 4-7 of columns 0-3
-        _mm_unpacklo_epi16(pairs[2], pairs[3]),  // rows 0-3 of columns 4-7
-        _mm_unpackhi_epi16(pairs[2], pairs[3]),  // rows 4-7 of columns 4-7
-    };
-    __m128i row_pairs[4] = {
-        _mm_unpacklo_epi32(quads[0], quads[2]),  // rows 0 and 1
-        _mm_unpackhi_epi32(quads[0], quads[2]),  // rows 2 and 3
-        _mm_unpacklo_epi32(quads[1], quads[3]),  // rows 4 and 5
-        _mm_unpackhi_epi32(quads[1], quads[3]),  // rows 6 and 7
-    };
-    for (int i = 0; i < 4; ++i) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 2 * i * grid_size), row_pairs[i]);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + (2 * i + 1) * grid_size),
-                         _mm_unpackhi_epi64(row_pairs[i], row_pairs[i]));
+    char* place = block;
+    for (int row = settings.rows; row >= 0; --row) {
+        for (int column = 0; column <= settings.columns; ++column)
+            *place++ = grid.cells[cell_index(static_cast<std::size_t>(column),
+                                             static_cast<std::size_t>(row))];
+        LineEnd end = row > 0 ? line_end : last_line_end;
+        std::memcpy(place, end.bytes, end.length);
+        place += end.length;
     }
+    return static_cast<std::size_t>(place - block);
 }
 
-#else
-
-// Without SSE2 (or built to check this path), cell by cell.
-static void transpose_block(const char* from, char* to)
+void render_whole_grid(RenderedNight& night, const PlotGrid& grid, const RunSettings& settings)
 {
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 8; ++j)
-            to[j * grid_size + i] = from[i * grid_size + j];
+    night.console_size = lay_out_lines(night.console, grid, settings, console_line_end,
+                                       console_line_end);
+    night.file_size = lay_out_lines(night.file, grid, settings, file_line_end,
+                                    settings.universal_time ? file_last_line_end_ut
+                                                            : file_last_line_end_jst);
+    night.rows = settings.rows;
+    night.columns = settings.columns;
+    night.universal_time = settings.universal_time;
 }
 
-#endif
-
-// Rows 0..settings.rows of columns 0..settings.columns, in whole blocks.  The
-// column-major grid is read in its own order, a block at a time, rather than
-// across its columns one cell at a time.
-void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotText& plot)
+// Copies the grid's cell `index` into both blocks, when it is shown.  Every
+// line but the last has the same length, so a cell's place is its line times
+// the line's length, plus its column.
+static void patch_cell(RenderedNight& night, const PlotGrid& grid, std::size_t index)
 {
-    for (int column = 0; column <= settings.columns; column += 8)
-        for (int row = 0; row <= settings.rows; row += 8) {
-            transpose_block(grid.cells + cell_index(static_cast<std::size_t>(column),
-                                                    static_cast<std::size_t>(row)),
-                            plot.text + row * grid_size + column);
-        }
-}
-
-// Writes the lines of rows settings.rows..0, each ended by `line_end` but
-// the last, which is ended by `last_line_end`.  Every row is copied whole, a
-// fixed 80 bytes: what runs past a line's end is overwritten by its line
-// end and the next line, and past the last line it falls in unused room.
-static void write_lines(OutputStream& out, const PlotText& plot, const RunSettings& settings,
-                        LineEnd line_end, LineEnd last_line_end)
-{
-    std::size_t width = static_cast<std::size_t>(settings.columns) + 1;
-    std::size_t stride = width + line_end.length;
-    std::size_t line_count = static_cast<std::size_t>(settings.rows) + 1;
-    std::size_t size = stride * (line_count - 1) + width + last_line_end.length;
-    char* text = output_reserve(out, size + grid_size);
-    if (text == nullptr)
+    std::size_t column = index / grid_size;
+    std::size_t row = index % grid_size;
+    std::size_t rows = static_cast<std::size_t>(night.rows);
+    std::size_t width = static_cast<std::size_t>(night.columns) + 1;
+    if (row > rows || column >= width)
         return;
-    for (std::size_t line = 0; line < line_count; ++line) {
-        char* place = text + line * stride;
-        std::memcpy(place, plot.text + (line_count - 1 - line) * grid_size, grid_size);
-        if (line + 1 < line_count)
-            std::memcpy(place + width, line_end.bytes, line_end.length);
-    }
-    std::memcpy(text + size - last_line_end.length, last_line_end.bytes, last_line_end.length);
-    output_commit(out, size);
+    std::size_t line = rows - row;
+    night.console[line * (width + console_line_end.length) + column] = grid.cells[index];
+    night.file[line * (width + file_line_end.length) + column] = grid.cells[index];
 }
 
-void render_plot_to_console(OutputStream& console, const PlotText& plot,
-                            const RunSettings& settings, int night_key)
+void patch_drawn_cells(RenderedNight& night, const PlotGrid& grid)
 {
-    write_lines(console, plot, settings, console_line_end, console_line_end);
-    output_int(console, night_key);
-    output_text(console, " ");
+    for (int i = 0; i < night.drawn_count; ++i)  // the marks now gone, or drawn again
+        patch_cell(night, grid, night.drawn[i]);
+    for (int i = 0; i < grid.drawn_count; ++i)
+        patch_cell(night, grid, grid.drawn[i]);
 }
 
-void render_plot_to_file(OutputStream& plot_file, const PlotText& plot, const RunSettings& settings,
-                         int night_key, int records)
+static char* append_text(char* place, std::string_view text)
 {
-    output_text(plot_file, "\r\n\r\ndate=");
-    output_int(plot_file, night_key);
-    output_text(plot_file, " n=");
-    output_int(plot_file, records);
-    output_bytes(plot_file, file_line_end.bytes, file_line_end.length);
-    write_lines(plot_file, plot, settings, file_line_end,
-                settings.universal_time ? file_last_line_end_ut : file_last_line_end_jst);
+    std::memcpy(place, text.data(), text.size());
+    return place + text.size();
+}
+
+// An int in at most 11 characters ("-2147483648"), which is all the room it
+// is given.
+static char* append_int(char* place, int value)
+{
+    return std::to_chars(place, place + 11, value).ptr;
+}
+
+// The key after the console block and the file block's heading are built
+// whole, so that each stream takes two pieces a night.
+void write_night_plot(OutputStream& console, OutputStream& plot_file, const RenderedNight& night,
+                      int night_key, int records)
+{
+    char text[48];  // 14 bytes of text and two numbers of at most 11 characters
+    output_bytes(console, night.console, night.console_size);
+    char* place = append_int(text, night_key);
+    place = append_text(place, " ");
+    output_bytes(console, text, static_cast<std::size_t>(place - text));
+
+    place = append_text(text, "\r\n\r\ndate=");
+    place = append_int(place, night_key);
+    place = append_text(place, " n=");
+    place = append_int(place, records);
+    place = append_text(place, "\r\n");
+    output_bytes(plot_file, text, static_cast<std::size_t>(place - text));
+    output_bytes(plot_file, night.file, night.file_size);
+}
+
+// True when the blocks show the grid's drawing before this one, made for the
+// same settings as this one.
+static bool shows_drawing_before(const RenderedNight& night, const PlotGrid& grid,
+                                 const RunSettings& settings)
+{
+    return night.rows == settings.rows && night.columns == settings.columns &&
+           night.universal_time == settings.universal_time && grid.drawn_rows == settings.rows &&
+           grid.drawn_columns == settings.columns && grid.drawings == night.drawing + 1;
 }
 
 void render_night_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
                        const RunSettings& settings, int night_key, int records)
 {
-    transpose_plot_grid(grid, settings, night_text);
-    render_plot_to_console(console, night_text, settings, night_key);
-    render_plot_to_file(plot_file, night_text, settings, night_key, records);
+    if (shows_drawing_before(last_night, grid, settings))
+        patch_drawn_cells(last_night, grid);
+    else
+        render_whole_grid(last_night, grid, settings);
+    last_night.drawing = grid.drawings;
+    last_night.drawn_count = grid.drawn_count;
+    std::memcpy(last_night.drawn, grid.drawn,
+                static_cast<std::size_t>(grid.drawn_count) * sizeof grid.drawn[0]);
+    write_night_plot(console, plot_file, last_night, night_key, records);
 }

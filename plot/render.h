@@ -7,39 +7,57 @@
 // " (UT)" or " (JST)".  Plot file lines always end with CR LF; console lines
 // end with "\n", which the console turns into the platform's line break.
 //
-// render_night_plot() transposes the grid once into the rendering's own
-// PlotText (transpose_plot_grid) and copies both blocks from its lines.
+// The rendering keeps both blocks of the last night it rendered.  When the
+// grid's drawing is the one after that night's, for the same settings, only
+// the cells that either drawing marked can differ, and only those are
+// patched; otherwise both blocks are made again from the whole grid.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/output_stream.h"
 #include "common/run_settings.h"
 #include "plot/plot_grid.h"
 
-// The grid's cells as lines of text, row by row: cell (column, row) is
-// text[row * grid_size + column].
-struct PlotText {
-    char text[grid_size * grid_size];
-};
-
 // The longest end of a plot line: " (JST)" and CR LF.
 constexpr std::size_t longest_line_end = 8;
 
-// The most a plot's lines take of an OutputStream's buffer at once: every
-// line with its end, and one grid row more, since rows are copied whole.
-// A stream that receives plots needs a buffer at least this large.
+// The most a plot's lines take, with a grid row to spare.  Streams that
+// receive plots are given buffers at least this large, so that a block goes
+// out in one write or two.
 constexpr std::size_t plot_block_room = (max_rows + 1) * (max_columns + 1 + longest_line_end) +
                                         grid_size;
 
+// The largest block: every line with the longest end.
+constexpr std::size_t plot_block_size = (max_rows + 1) * (max_columns + 1 + longest_line_end);
+
+// Both blocks of the last night rendered, what they were made for, and the
+// marks of the drawing they show.
+struct RenderedNight {
+    char console[plot_block_size];
+    char file[plot_block_size];
+    std::size_t console_size;
+    std::size_t file_size;
+    int rows;  // 0 before the first night
+    int columns;
+    bool universal_time;
+    unsigned drawing;  // the grid's count of drawings when it was rendered
+    std::uint16_t drawn[max_drawn_cells];
+    int drawn_count;
+};
+
 // One night's grid, its key and its number of records: the console block,
-// then the file block.
+// then the file block.  The grid is the night loop's, drawn once for each
+// night rendered.
 void render_night_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
                        const RunSettings& settings, int night_key, int records);
 
-// The steps of render_night_plot().
-void transpose_plot_grid(const PlotGrid& grid, const RunSettings& settings, PlotText& plot);
-void render_plot_to_console(OutputStream& console, const PlotText& plot,
-                            const RunSettings& settings, int night_key);
-void render_plot_to_file(OutputStream& plot_file, const PlotText& plot, const RunSettings& settings,
-                         int night_key, int records);
+// The steps of render_night_plot(), on a RenderedNight of the caller's.
+// Both blocks from the whole grid, for these settings:
+void render_whole_grid(RenderedNight& night, const PlotGrid& grid, const RunSettings& settings);
+// The cells either the grid's drawing or the one before it marked, copied
+// into the blocks, which show the drawing before it:
+void patch_drawn_cells(RenderedNight& night, const PlotGrid& grid);
+void write_night_plot(OutputStream& console, OutputStream& plot_file, const RenderedNight& night,
+                      int night_key, int records);

@@ -183,6 +183,47 @@ TEST(PlotGrid, SkippingHiddenLabelsGivesTheSameGrid)
                 }
 }
 
+// A grid drawn night after night, blanking only the last night's marks,
+// holds what a grid drawn from nothing holds, and lists every cell that is
+// neither blank nor the axis.
+TEST(PlotGrid, ANightDrawnOverTheLastIsDrawnAsAlone)
+{
+    static PlotGrid alone;
+    for (int i = 0; i < 40; ++i) {
+        table.hour[i] = 17.0f + 0.3f * static_cast<float>(i);
+        table.value[i] = 9.0f + 0.17f * static_cast<float>(i % 23);
+    }
+    // clang-format off
+    const struct { int rows, columns, first, last; std::int32_t span; } nights[] = {
+        {20, 40, 0, 39, 7}, {20, 40, 3, 3, 1}, {20, 40, 10, 30, 3}, {20, 40, 0, 0, 0},
+        {20, 40, 0, 39, 150}, {79, 79, 0, 39, 7}, {79, 79, 5, 6, 2}, {2, 4, 0, 39, 7},
+        {2, 4, 1, 1, 1}, {20, 40, 0, 39, 7},
+    };
+    // clang-format on
+    for (const auto& n : nights) {
+        RunSettings s = settings_for(n.rows, n.columns);
+        NightRange night = night_of(12 + n.span, 12, 18 + n.span, 18, n.last + 1);
+        night.first = n.first;
+        draw_night_plot(grid, s, table, night);
+        alone = PlotGrid{};
+        draw_night_plot(alone, s, table, night);
+        ASSERT_EQ(std::memcmp(grid.cells, alone.cells, sizeof grid.cells), 0)
+            << n.rows << " x " << n.columns << " records " << n.first << ".." << n.last;
+        std::vector<bool> listed(grid_size * grid_size);
+        for (int i = 0; i < grid.drawn_count; ++i)
+            listed[grid.drawn[i]] = true;
+        // The blank grid with its axes, which needs no list.
+        std::memset(alone.cells, ' ', sizeof alone.cells);
+        for (int row = 2; row <= s.rows; ++row)
+            put(alone, 3, row, '|');
+        for (int column = 4; column <= s.columns; ++column)
+            put(alone, column, 1, '-');
+        for (int i = 0; i < grid_size * grid_size; ++i)
+            ASSERT_TRUE(grid.cells[i] == alone.cells[i] || listed[static_cast<std::size_t>(i)])
+                << "cell " << i;
+    }
+}
+
 TEST(PlotGrid, HugeNumbersStayInsideTheGrid)
 {
     // Saturated bounds make spans of four billion and both scales 0: one value

@@ -7,9 +7,10 @@
 namespace {
 
 PlotGrid grid;
-PlotText plot;
-OutputStream out;
-char buffer[1 << 14];
+RenderedNight night;
+ObservationTable table;
+OutputStream out, file_out;
+char buffer[1 << 14], file_buffer[1 << 14];
 
 // Rows `rows` down to 0 read across the columns one cell at a time.
 std::string lines_of(const RunSettings& settings, const char* line_break, const char* last_end)
@@ -23,9 +24,27 @@ std::string lines_of(const RunSettings& settings, const char* line_break, const 
     return text;
 }
 
-std::string rendered()
+std::string rendered(const OutputStream& stream)
 {
-    return std::string(out.bytes, out.length);
+    return std::string(stream.bytes, stream.length);
+}
+
+RunSettings settings_for(int rows, int columns, bool universal_time)
+{
+    RunSettings settings{};
+    settings.rows = rows;
+    settings.columns = columns;
+    settings.universal_time = universal_time;
+    return settings;
+}
+
+// Both outputs of one night, compared with the grid read row by row.
+void expect_outputs_read_the_grid(const RunSettings& settings, int key, int records)
+{
+    ASSERT_EQ(rendered(out), lines_of(settings, "\n", "\n") + std::to_string(key) + " ");
+    ASSERT_EQ(rendered(file_out),
+              "\r\n\r\ndate=" + std::to_string(key) + " n=" + std::to_string(records) + "\r\n" +
+                  lines_of(settings, "\r\n", settings.universal_time ? " (UT)\r\n" : " (JST)\r\n"));
 }
 
 TEST(Render, EveryShapeOfPlotReadsTheGridRowByRow)
@@ -36,22 +55,58 @@ TEST(Render, EveryShapeOfPlotReadsTheGridRowByRow)
     for (int top_row : {2, 3, 7, 8, 9, 15, 16, 17, 40, 78, 79})
         for (int columns : {4, 5, 7, 8, 9, 15, 16, 63, 64, 65, 78, 79})
             for (bool universal_time : {false, true}) {
-                RunSettings settings{};
-                settings.rows = top_row;
-                settings.columns = columns;
-                settings.universal_time = universal_time;
-                transpose_plot_grid(grid, settings, plot);
+                RunSettings settings = settings_for(top_row, columns, universal_time);
+                render_whole_grid(night, grid, settings);
                 output_start(out, nullptr, buffer, sizeof buffer);  // one block: never written out
-                render_plot_to_console(out, plot, settings, 825);
-                ASSERT_EQ(rendered(), lines_of(settings, "\n", "\n") + "825 ")
-                    << top_row << " x " << columns;
-                output_start(out, nullptr, buffer, sizeof buffer);
-                render_plot_to_file(out, plot, settings, -3, 4999);
-                ASSERT_EQ(rendered(), "\r\n\r\ndate=-3 n=4999\r\n" +
-                                          lines_of(settings, "\r\n",
-                                                   universal_time ? " (UT)\r\n" : " (JST)\r\n"))
+                output_start(file_out, nullptr, file_buffer, sizeof file_buffer);
+                write_night_plot(out, file_out, night, -3, 4999);
+                ASSERT_NO_FATAL_FAILURE(expect_outputs_read_the_grid(settings, -3, 4999))
                     << top_row << " x " << columns;
             }
+}
+
+// Nights of one record each, or of many, over a few nights of changing
+// spans and sizes: each patched night reads as its whole grid does.
+TEST(Render, PatchedNightsReadTheirGrids)
+{
+    // Records on a slope and off the grid (below the first hour, above the
+    // top value), and a night whose labels stack on one place.
+    for (int i = 0; i < 60; ++i) {
+        table.hour[i] = 18.0f + 0.25f * static_cast<float>(i % 40);
+        table.value[i] = 9.5f + 0.1f * static_cast<float>(i);
+    }
+    struct Case {
+        int rows, columns, first, last;
+        std::int32_t value_top, value_bottom, hour_top, hour_bottom;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {20, 40, 0, 0, 10, 9, 19, 18},   {20, 40, 1, 1, 10, 9, 19, 18},
+        {20, 40, 2, 30, 13, 9, 27, 18},  {20, 40, 31, 31, 13, 12, 27, 26},
+        {20, 40, 32, 59, 16, 11, 28, 20}, {20, 40, 5, 5, 0, 0, 0, 0},
+        {20, 40, 6, 6, 10, -150, 99, -40}, {20, 40, 7, 7, 10, 9, 19, 18},
+        {79, 79, 0, 59, 16, 9, 28, 18},  {79, 79, 3, 3, 10, 9, 19, 18},
+        {2, 4, 0, 59, 16, 9, 28, 18},    {2, 4, 4, 4, 10, 9, 19, 18},
+    };
+    // clang-format on
+    for (bool universal_time : {false, true})
+        for (const Case& c : cases) {
+            RunSettings settings = settings_for(c.rows, c.columns, universal_time);
+            NightRange range{};
+            range.first = c.first;
+            range.last = c.last;
+            range.value_top = c.value_top;
+            range.value_bottom = c.value_bottom;
+            range.hour_top = c.hour_top;
+            range.hour_bottom = c.hour_bottom;
+            draw_night_plot(grid, settings, table, range);
+            output_start(out, nullptr, buffer, sizeof buffer);
+            output_start(file_out, nullptr, file_buffer, sizeof file_buffer);
+            render_night_plot(out, file_out, grid, settings, 825, c.last - c.first + 1);
+            ASSERT_NO_FATAL_FAILURE(
+                expect_outputs_read_the_grid(settings, 825, c.last - c.first + 1))
+                << c.rows << " x " << c.columns << " records " << c.first << ".." << c.last;
+        }
 }
 
 }  // namespace
