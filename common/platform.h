@@ -85,12 +85,24 @@ void discard_replacement(std::FILE* stream);
 // error are ever consoles here; any other stream is a file.
 
 // True when `console` is a terminal that shows UTF-8 text: on POSIX systems a
-// terminal whose locale codeset is UTF-8, on Windows any console (written in
+// terminal whose locale codeset is anything but Shift_JIS (a terminal in the
+// C or POSIX locale shows UTF-8 today), on Windows any console (written in
 // UTF-16 from UTF-8).  Pipes and files are never UTF-8 here: they receive the
 // Japanese prompt in Shift_JIS.
 bool console_uses_utf8(std::FILE* console);
 
+// True when the answers on `input` are typed by a person: it is a Windows
+// console or a terminal.
+bool answers_are_typed(std::FILE* input);
+
 // Writing to a stream.
+
+// `text` in `encoding` as `stream` takes it: on Windows a name or message in
+// UTF-8 converted to the ANSI code page for a pipe or a file (what the code
+// page cannot hold as best it can), and one in the ANSI code page to UTF-8
+// for a console, so that all of a stream's text is in one encoding;
+// elsewhere `text` itself.  The result lasts until the next call.
+const char* text_for_stream(const char* text, NameEncoding encoding, std::FILE* stream);
 
 // Writes `count` bytes to `stream`: on a Windows console as UTF-16 text (the
 // bytes taken as UTF-8, each line feed as a line break; a character split
@@ -108,6 +120,11 @@ int read_answer_byte(std::FILE* input);
 // Windows console, the system's own encoding otherwise.
 NameEncoding answer_name_encoding(std::FILE* input);
 
+// True when the end of typed answers leaves the cursor at the start of a
+// line: a Windows console ends them with Ctrl-Z and Enter, a terminal with
+// Ctrl-D alone, after which a message needs a line of its own.
+bool typed_end_ends_the_line();
+
 // The console window.
 
 // True when the run has its console window to itself, as after a
@@ -116,6 +133,7 @@ NameEncoding answer_name_encoding(std::FILE* input);
 // systems, under a shell or with redirection.
 bool console_window_is_own(std::FILE* input, std::FILE* console);
 
-// Waits for an Enter typed from now on (the rest of a line typed before
-// does not count) or the end of the input on the console `input`.
+// Waits for an Enter typed from now on on the console `input`: whatever was
+// typed or pasted before is discarded first, and an earlier end of the
+// answers (a Ctrl-Z) does not count.  Returns when the console itself ends.
 void wait_for_fresh_enter(std::FILE* input);

@@ -240,11 +240,12 @@ static bool is_standard_terminal(std::FILE* stream)
     return descriptor >= 0 && descriptor <= 2 && isatty(descriptor);
 }
 
-// True for every spelling of the UTF-8 codeset: UTF-8, utf8, UTF8, utf-8
-// and the like, case and dashes or underscores aside.
-static bool names_utf8(const char* codeset)
+// True for every spelling of the Shift_JIS codeset and its Windows form:
+// Shift_JIS, SJIS, CP932, Windows-31J, MS_Kanji and the like, case and
+// dashes or underscores aside.
+static bool names_shift_jis(const char* codeset)
 {
-    char plain[8];
+    char plain[16];
     std::size_t length = 0;
     for (const char* c = codeset; *c != '\0'; ++c) {
         if (*c == '-' || *c == '_')
@@ -254,32 +255,47 @@ static bool names_utf8(const char* codeset)
         plain[length++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     }
     plain[length] = '\0';
-    return std::strcmp(plain, "utf8") == 0;
+    static const char* const spellings[] = {"shiftjis", "sjis",       "cp932",     "ibm943",
+                                            "mskanji",  "windows31j", "csshiftjis"};
+    for (const char* spelling : spellings)
+        if (std::strcmp(plain, spelling) == 0)
+            return true;
+    return false;
 }
 
 // The codeset of the user's locale, asked for without leaving the program in
 // that locale: everything else runs in the "C" locale.
-static bool locale_codeset_is_utf8()
+static bool locale_codeset_is_shift_jis()
 {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     char saved[256] = "C";
     if (current != nullptr && std::strlen(current) < sizeof saved)
         std::strcpy(saved, current);
-    bool utf8 = false;
+    bool shift_jis = false;
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         const char* codeset = nl_langinfo(CODESET);
-        utf8 = codeset != nullptr && names_utf8(codeset);
+        shift_jis = codeset != nullptr && names_shift_jis(codeset);
     }
     std::setlocale(LC_CTYPE, saved);
-    return utf8;
+    return shift_jis;
 }
 
 bool console_uses_utf8(std::FILE* console)
 {
-    return is_standard_terminal(console) && locale_codeset_is_utf8();
+    return is_standard_terminal(console) && !locale_codeset_is_shift_jis();
+}
+
+bool answers_are_typed(std::FILE* input)
+{
+    return is_standard_terminal(input);
 }
 
 // Writing: the bytes as they are.
+
+const char* text_for_stream(const char* text, NameEncoding, std::FILE*)
+{
+    return text;
+}
 
 bool write_stream(std::FILE* stream, const char* bytes, std::size_t count)
 {
@@ -296,6 +312,11 @@ int read_answer_byte(std::FILE* input)
 NameEncoding answer_name_encoding(std::FILE*)
 {
     return NameEncoding::system;
+}
+
+bool typed_end_ends_the_line()
+{
+    return false;
 }
 
 // The console window: a terminal outlives the run, so nothing waits.

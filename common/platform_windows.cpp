@@ -42,7 +42,7 @@ int last_system_error()
 }
 
 // The system's message in the user's language, in UTF-8, its final full
-// stop and line break left out.
+// stop (also a Japanese one) and line break left out.
 const char* system_error_text(int error)
 {
     static wchar_t wide[512];
@@ -50,8 +50,9 @@ const char* system_error_text(int error)
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, static_cast<DWORD>(error), 0, wide,
                                   static_cast<DWORD>(std::size(wide)), nullptr);
-    while (length > 0 && (wide[length - 1] == L'\r' || wide[length - 1] == L'\n' ||
-                          wide[length - 1] == L' ' || wide[length - 1] == L'.'))
+    while (length > 0 &&
+           (wide[length - 1] == L'\r' || wide[length - 1] == L'\n' || wide[length - 1] == L' ' ||
+            wide[length - 1] == L'.' || wide[length - 1] == 0x3002))  // the ideographic full stop
         --length;
     int size = length == 0 ? 0
                            : WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text,
@@ -326,6 +327,11 @@ bool console_uses_utf8(std::FILE* console)
     return console_handle(console) != nullptr;
 }
 
+bool answers_are_typed(std::FILE* input)
+{
+    return console_handle(input) != nullptr;
+}
+
 // Writing: console text as UTF-16, in pieces.
 
 // Console text goes out in pieces of at most this many bytes.
@@ -388,6 +394,25 @@ static bool write_console(HANDLE handle, PendingText& pending, const char* bytes
         }
     }
     return true;
+}
+
+// Room for the longest name a message holds, and its conversion.
+constexpr int longest_text = 3 * longest_path;
+static wchar_t text_wide[longest_path];
+static char converted_text[longest_text];
+
+const char* text_for_stream(const char* text, NameEncoding encoding, std::FILE* stream)
+{
+    bool console = console_handle(stream) != nullptr;
+    if (console == (encoding == NameEncoding::utf8))
+        return text;  // UTF-8 for a console, the ANSI code page elsewhere: as it is
+    UINT from = console ? CP_ACP : CP_UTF8;
+    UINT to = console ? CP_UTF8 : CP_ACP;
+    int wide = MultiByteToWideChar(from, 0, text, -1, text_wide, longest_path);
+    if (wide == 0 || WideCharToMultiByte(to, 0, text_wide, wide, converted_text, longest_text,
+                                         nullptr, nullptr) == 0)
+        return text;
+    return converted_text;
 }
 
 bool write_stream(std::FILE* stream, const char* bytes, std::size_t count)
@@ -457,6 +482,11 @@ NameEncoding answer_name_encoding(std::FILE* input)
     return console_handle(input) != nullptr ? NameEncoding::utf8 : NameEncoding::system;
 }
 
+bool typed_end_ends_the_line()
+{
+    return true;
+}
+
 // The console window: alone in it when the console lists this process only.
 
 bool console_window_is_own(std::FILE* input, std::FILE* console)
@@ -472,12 +502,16 @@ void wait_for_fresh_enter(std::FILE* input)
     HANDLE typing = console_handle(input);
     if (typing == nullptr)
         return;
-    // The rest of a line typed before is no answer to the wait.
-    typed.position = typed.length;
-    while (!typed.ended && read_console(typing, typed))
+    // What was typed or pasted ahead, and the rest of a line read before,
+    // is no answer to the wait; nor is a Ctrl-Z that ended the answers.
+    FlushConsoleInputBuffer(typing);
+    typed.position = typed.length = 0;
+    typed.high_surrogate = 0;
+    typed.ended = false;
+    while (read_console(typing, typed))
         for (; typed.position < typed.length; ++typed.position) {
             char code = typed.bytes[typed.position];
-            if (code == '\r' || code == '\n' || code == 0x1A)
+            if (code == '\r' || code == '\n')
                 return;
         }
 }

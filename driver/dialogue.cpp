@@ -4,6 +4,7 @@
 
 #include "common/platform.h"
 #include "driver/axis_answer.h"
+#include "driver/data_file.h"
 
 // "\nUTに変換しますか (y/n) ": Shift_JIS for a Japanese console, pipes and
 // files; UTF-8 for a terminal that shows UTF-8.
@@ -11,6 +12,11 @@ static const char ut_prompt_shift_jis[] =
     "\nUT\x82\xC9\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB7\x82\xA9 (y/n) ";
 static const char ut_prompt_utf8[] =
     "\nUT\xE3\x81\xAB\xE5\xA4\x89\xE6\x8F\x9B\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x81\x8B (y/n) ";
+
+static const char* ut_prompt(const OutputStream& console)
+{
+    return console_uses_utf8(console.stream) ? ut_prompt_utf8 : ut_prompt_shift_jis;
+}
 
 static bool is_answer_space(int byte)
 {
@@ -39,8 +45,14 @@ static bool read_answer(std::FILE* answers, OutputStream& console, char* token, 
     return true;
 }
 
+static const char data_file_prompt[] = "\ndata file name = ";
+static const char rows_prompt[] = "\ny axis =";
+static const char columns_prompt[] = "x axis =";
+
 const char data_file_name_too_long[] = "data file name is too long.\n";
 static const char missing_answer[] = "Missing answer.\n";
+static const char missing_answer_on_its_line[] = "\nMissing answer.\n";
+static const char yes_or_no[] = "Please answer y or n.\n";
 static const char rows_complaint[] = "y axis must be an integer from 2 to 79.\n";
 static const char columns_complaint[] = "x axis must be an integer from 4 to 79.\n";
 static_assert(min_rows == 2 && max_rows == 79 && min_columns == 4 && max_columns == 79,
@@ -64,10 +76,12 @@ static const char* ask_axis(std::FILE* answers, OutputStream& console, const cha
     return nullptr;
 }
 
-const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings)
+// The dialogue of piped or redirected answers: white-space-separated words,
+// and the first wrong or missing one ends it.
+static const char* ask_for_words(std::FILE* answers, OutputStream& console, RunSettings& settings)
 {
     std::size_t length = 0;
-    output_text(console, "\ndata file name = ");
+    output_text(console, data_file_prompt);
     if (!read_answer(answers, console, settings.data_file_name, data_file_name_size, length))
         return missing_answer;
     if (length >= data_file_name_size)
@@ -76,14 +90,227 @@ const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings&
     settings.names = answer_name_encoding(answers);
 
     char first[2];
-    output_text(console, console_uses_utf8(console.stream) ? ut_prompt_utf8 : ut_prompt_shift_jis);
+    output_text(console, ut_prompt(console));
     if (!read_answer(answers, console, first, sizeof first, length))
         return missing_answer;
     settings.universal_time = first[0] == 'y';
 
-    if (const char* failure = ask_axis(answers, console, "\ny axis =", min_rows, max_rows,
+    if (const char* failure = ask_axis(answers, console, rows_prompt, min_rows, max_rows,
                                        rows_complaint, settings.rows))
         return failure;
-    return ask_axis(answers, console, "x axis =", min_columns, max_columns, columns_complaint,
+    return ask_axis(answers, console, columns_prompt, min_columns, max_columns, columns_complaint,
                     settings.columns);
+}
+
+// The dialogue of answers typed at a console or a terminal: each answer is
+// its line, and a wrong one is asked for again.
+
+// Reads the next line typed, after flushing the prompt before it.  Keeps its
+// first size - 1 bytes in `line`, NUL-terminated and without CRs, and its
+// full length in `length`.  False when the answers end first.
+static bool read_typed_line(std::FILE* answers, OutputStream& console, char* line, std::size_t size,
+                            std::size_t& length)
+{
+    output_flush(console);
+    int byte = read_answer_byte(answers);
+    if (byte == EOF)
+        return false;
+    length = 0;
+    for (; byte != EOF && byte != '\n'; byte = read_answer_byte(answers)) {
+        if (byte == '\r')
+            continue;
+        if (length < size - 1)
+            line[length] = static_cast<char>(byte);
+        ++length;
+    }
+    line[length < size - 1 ? length : size - 1] = '\0';
+    return true;
+}
+
+// The first `length` bytes of `text` without the blanks and tabs around
+// them, moved to its start; their length.
+static std::size_t trim_blanks(char* text, std::size_t length)
+{
+    std::size_t first = 0;
+    while (first < length && (text[first] == ' ' || text[first] == '\t'))
+        ++first;
+    while (length > first && (text[length - 1] == ' ' || text[length - 1] == '\t'))
+        --length;
+    std::memmove(text, text + first, length - first);
+    text[length - first] = '\0';
+    return length - first;
+}
+
+// A name in double quotes, as a path copied from Explorer or dragged into
+// the window has it, without them.
+static std::size_t remove_quotes(char* text, std::size_t length)
+{
+    if (length < 2 || text[0] != '"' || text[length - 1] != '"')
+        return length;
+    std::memmove(text, text + 1, length - 2);
+    text[length - 2] = '\0';
+    return length - 2;
+}
+
+static unsigned byte_at(const char* text, std::size_t length, std::size_t i)
+{
+    return i < length ? static_cast<unsigned char>(text[i]) : 0u;
+}
+
+// The full-width forms that an IME types, U+FF01 to U+FF5E (EF BC 81 to
+// EF BD 9E in UTF-8), as the ASCII characters 0x21 to 0x7E they stand
+// for, and the ideographic space U+3000 (E3 80 80) as a blank; the length.
+static std::size_t fold_full_width(char* text, std::size_t length)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < length;) {
+        unsigned first = byte_at(text, length, i);
+        unsigned second = byte_at(text, length, i + 1);
+        unsigned third = byte_at(text, length, i + 2);
+        bool three_bytes = (first & 0xF0u) == 0xE0u && (second & 0xC0u) == 0x80u &&
+                           (third & 0xC0u) == 0x80u;
+        unsigned code = (first & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+        if (three_bytes && code >= 0xFF01 && code <= 0xFF5E) {
+            text[kept++] = static_cast<char>(code - 0xFF01 + 0x21);
+            i += 3;
+        } else if (three_bytes && code == 0x3000) {
+            text[kept++] = ' ';
+            i += 3;
+        } else {
+            text[kept++] = text[i++];
+        }
+    }
+    text[kept] = '\0';
+    return kept;
+}
+
+// The answer line of the UT and axis questions, folded and trimmed; its
+// length, which is at least `size` when the answer was too long to keep.
+static std::size_t typed_answer(char* line, std::size_t size, std::size_t length)
+{
+    if (length >= size)
+        return length;
+    return trim_blanks(line, fold_full_width(line, length));
+}
+
+// The answers ended: the message goes on a line of its own.
+static const char* missing_typed_answer()
+{
+    return typed_end_ends_the_line() ? missing_answer : missing_answer_on_its_line;
+}
+
+// "Cannot open input file NAME: REASON."
+static void say_cannot_open(OutputStream& console, const RunSettings& settings, const char* reason)
+{
+    output_text(console, "Cannot open input file ");
+    output_text(console, text_for_stream(settings.data_file_name, settings.names, console.stream));
+    output_text(console, ": ");
+    output_text(console, text_for_stream(reason, NameEncoding::utf8, console.stream));
+    output_text(console, ".\n");
+}
+
+// Asks for the data file until one opens; null when it is open in `data`.
+static const char* ask_typed_data_file(std::FILE* answers, OutputStream& console,
+                                       RunSettings& settings, std::FILE*& data)
+{
+    static char line[data_file_name_size + 2];  // room for the longest name in quotes
+    for (;;) {
+        std::size_t length = 0;
+        output_text(console, data_file_prompt);
+        if (!read_typed_line(answers, console, line, sizeof line, length))
+            return missing_typed_answer();
+        if (length < sizeof line)
+            length = remove_quotes(line, trim_blanks(line, length));
+        if (length == 0)
+            continue;
+        if (length >= data_file_name_size) {
+            output_text(console, data_file_name_too_long);
+            continue;
+        }
+        std::memcpy(settings.data_file_name, line, length + 1);
+        settings.data_file_name_length = length;
+        settings.names = answer_name_encoding(answers);
+        DataFile opened = open_data_file(settings, answers);
+        if (opened.problem == DataFileProblem::none) {
+            data = opened.stream;
+            return nullptr;
+        }
+        if (opened.problem == DataFileProblem::cannot_open) {
+            say_cannot_open(console, settings, opened.reason);
+        } else {
+            output_text(console, "data file is the plot file ");
+            output_text(console,
+                        text_for_stream(settings.plot_file_name, settings.names, console.stream));
+            output_text(console, ".\n");
+        }
+    }
+}
+
+// Asks the UT question until the answer starts with y or n, either case.
+static const char* ask_typed_universal_time(std::FILE* answers, OutputStream& console,
+                                            RunSettings& settings)
+{
+    static char line[axis_answer_size];
+    for (;;) {
+        std::size_t length = 0;
+        output_text(console, ut_prompt(console));
+        if (!read_typed_line(answers, console, line, sizeof line, length))
+            return missing_typed_answer();
+        length = typed_answer(line, sizeof line, length);
+        if (length == 0)
+            continue;
+        char first = length < sizeof line ? line[0] : '\0';
+        if (first == 'y' || first == 'Y' || first == 'n' || first == 'N') {
+            settings.universal_time = first == 'y' || first == 'Y';
+            return nullptr;
+        }
+        output_text(console, yes_or_no);
+    }
+}
+
+// Asks an axis question until the answer is an integer in [low, high].
+static const char* ask_typed_axis(std::FILE* answers, OutputStream& console, const char* prompt,
+                                  int low, int high, const char* complaint, int& value)
+{
+    static char line[axis_answer_size];
+    for (;;) {
+        std::size_t length = 0;
+        output_text(console, prompt);
+        if (!read_typed_line(answers, console, line, sizeof line, length))
+            return missing_typed_answer();
+        length = typed_answer(line, sizeof line, length);
+        if (length == 0)
+            continue;
+        if (length < sizeof line && parse_axis_answer(line, length, low, high, value))
+            return nullptr;
+        output_text(console, complaint);
+    }
+}
+
+static const char* ask_typed_settings(std::FILE* answers, OutputStream& console,
+                                      RunSettings& settings, std::FILE*& data)
+{
+    const char* failure = ask_typed_data_file(answers, console, settings, data);
+    if (failure == nullptr)
+        failure = ask_typed_universal_time(answers, console, settings);
+    if (failure == nullptr)
+        failure = ask_typed_axis(answers, console, rows_prompt, min_rows, max_rows, rows_complaint,
+                                 settings.rows);
+    if (failure == nullptr)
+        failure = ask_typed_axis(answers, console, columns_prompt, min_columns, max_columns,
+                                 columns_complaint, settings.columns);
+    if (failure != nullptr && data != nullptr) {
+        close_data_file(settings, data);
+        data = nullptr;
+    }
+    return failure;
+}
+
+const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings,
+                         std::FILE*& data)
+{
+    data = nullptr;
+    if (answers_are_typed(answers))
+        return ask_typed_settings(answers, console, settings, data);
+    return ask_for_words(answers, console, settings);
 }

@@ -1,10 +1,19 @@
 // The four questions of a run and the checks on their answers.
 //
-// Answers are tokens separated by white space (blank, tab, CR, LF, VT, FF),
-// each prompt shown before its answer is read.  The data file name is kept
-// whole; of the UT answer only the first byte counts (y means yes); the two
-// axis answers are decimal integers with an optional sign, rows from
-// min_rows to max_rows and columns from min_columns to max_columns.
+// Piped or redirected answers are words separated by white space (blank,
+// tab, CR, LF, VT, FF), each prompt shown before its answer is read: the
+// data file name is kept whole; of the UT answer only the first byte counts
+// (y means yes); the two axis answers are decimal integers with an optional
+// sign, rows from min_rows to max_rows and columns from min_columns to
+// max_columns.  The first answer missing or refused ends the dialogue.
+//
+// Answers typed by a person at a console or a terminal are a line each,
+// without the blanks around them; an empty line, or a wrong answer after
+// its message, asks the same question again until the answers end.  The
+// data file is opened as soon as it is named, and a name in double quotes
+// is taken without them (it may then hold blanks).  The UT answer is yes
+// for y or Y and no for n or N, and anything that starts with one of them;
+// it and the axis answers take the full-width forms of an IME as ASCII.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +25,8 @@
 // The message for a data file name longer than the settings hold.
 extern const char data_file_name_too_long[];
 
-// Null when all four answers were read and accepted; otherwise the message
-// for the first that was missing or refused, and the dialogue goes no further.
-const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings);
+// Null when all four answers were read and accepted, with the data file
+// open in `data` when the dialogue opened it (typed answers), or null for
+// the run to open; otherwise the message that ends the run.
+const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings,
+                         std::FILE*& data);

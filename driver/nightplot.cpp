@@ -6,6 +6,7 @@
 #include "common/platform.h"
 #include "common/run_settings.h"
 #include "driver/command_line.h"
+#include "driver/data_file.h"
 #include "driver/dialogue.h"
 #include "input/observation_table.h"
 #include "plot/night_loop.h"
@@ -52,6 +53,12 @@ static int fail(OutputStream& console, const char* message)
     return 1;
 }
 
+// A file's name as `stream` takes it: see text_for_stream().
+static const char* shown_name(const RunSettings& settings, const char* name, std::FILE* stream)
+{
+    return text_for_stream(name, settings.names, stream);
+}
+
 // Ends the run with status 1 and a message that names a file: the text,
 // the name and a full stop.
 static int fail_naming(OutputStream& console, const char* message, const char* name)
@@ -68,44 +75,15 @@ static void report_file_error(OutputStream& errors, const char* name, const char
     output_text(errors, "nightplot: ");
     output_text(errors, name);
     output_text(errors, ": ");
-    output_text(errors, reason);
+    output_text(errors, text_for_stream(reason, NameEncoding::utf8, errors.stream));
     output_text(errors, "\n");
     output_flush(errors);
 }
 
-static void report_system_error(OutputStream& errors, const char* name, int error)
+static void report_system_error(const RunSettings& settings, OutputStream& errors, const char* name,
+                                int error)
 {
-    report_file_error(errors, name, system_error_text(error));
-}
-
-static const char* data_file_label(const RunSettings& settings)
-{
-    return settings.data_from_standard_input ? "standard input" : settings.data_file_name;
-}
-
-// The data file, or null when it cannot be opened as a file, its reason
-// then on the error stream.  A name with a NUL byte in it names no file.
-static std::FILE* open_data_file(const RunSettings& settings, std::FILE* input,
-                                 OutputStream& errors)
-{
-    if (settings.data_from_standard_input) {
-        use_binary_mode(input);
-        return input;
-    }
-    if (std::strlen(settings.data_file_name) != settings.data_file_name_length) {
-        report_file_error(errors, settings.data_file_name, "the name holds a NUL byte");
-        return nullptr;
-    }
-    std::FILE* data = open_for_reading(settings.data_file_name, settings.names);
-    if (data == nullptr)
-        report_system_error(errors, settings.data_file_name, last_system_error());
-    return data;
-}
-
-// Standard input stays open: it is not the run's to close.
-static int close_data_file(const RunSettings& settings, std::FILE* data)
-{
-    return settings.data_from_standard_input ? 0 : std::fclose(data);
+    report_file_error(errors, shown_name(settings, name, errors.stream), system_error_text(error));
 }
 
 static const char* read_failure(ReadStatus status)
@@ -167,46 +145,53 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
         return answer(console, version_text);
     // Console output into the plot file would make two writers of one file.
     if (stream_is_file_at(console_stream, settings.plot_file_name, settings.names))
-        return refuse_console_as_plot_file(errors, settings.plot_file_name);
+        return refuse_console_as_plot_file(errors, shown_name(settings, settings.plot_file_name,
+                                                              errors.stream));
 
-    // 1-4. The four questions, when the command line gave no data file.
+    // 1-4. The four questions, when the command line gave no data file.  At a
+    // console the dialogue opens the data file itself, as soon as it is named.
+    std::FILE* data = nullptr;
     if (action == CommandAction::ask)
-        if (const char* failure = ask_settings(input, console, settings))
+        if (const char* failure = ask_settings(input, console, settings, data))
             return fail(console, failure);
 
     // 5. The data file.
-    if (settings.data_file_name_length >= data_file_name_size)
-        return fail(console, data_file_name_too_long);
-    std::FILE* data = open_data_file(settings, input, errors);
-    if (data == nullptr)
-        return fail(console, cannot_open_input);
-    // Plotting into the file being read would destroy the data.
-    if (stream_is_file_at(data, settings.plot_file_name, settings.names)) {
-        close_data_file(settings, data);
-        return fail_naming(console, data_is_plot_file, settings.plot_file_name);
+    if (data == nullptr) {
+        if (settings.data_file_name_length >= data_file_name_size)
+            return fail(console, data_file_name_too_long);
+        DataFile opened = open_data_file(settings, input);
+        if (opened.problem == DataFileProblem::cannot_open) {
+            report_file_error(errors, shown_name(settings, settings.data_file_name, errors.stream),
+                              opened.reason);
+            return fail(console, cannot_open_input);
+        }
+        if (opened.problem == DataFileProblem::is_plot_file)
+            return fail_naming(console, data_is_plot_file,
+                               shown_name(settings, settings.plot_file_name, console.stream));
+        data = opened.stream;
     }
-    std::setvbuf(data, nullptr, _IONBF, 0);  // the reader reads in blocks of its own
 
     // 6. Every record into the table, echoed.
     ReadResult read = read_observations(data, state.table, console);
     if (const char* failure = read_failure(read.status)) {
         close_data_file(settings, data);
         if (read.status == ReadStatus::read_error)
-            report_system_error(errors, data_file_label(settings), read.error);
+            report_system_error(settings, errors, data_file_label(settings), read.error);
         return fail(console, failure);
     }
 
     // 7. The data file is closed before the plot file is created.
     if (close_data_file(settings, data) != 0) {
-        report_system_error(errors, data_file_label(settings), last_system_error());
+        report_system_error(settings, errors, data_file_label(settings), last_system_error());
         return fail(console, close_error);
     }
 
     // 8. The plot file, which replaces an earlier one whole once complete.
     std::FILE* plot = open_replacement(settings.plot_file_name, settings.names);
     if (plot == nullptr) {
-        report_system_error(errors, settings.plot_file_name, last_system_error());
-        return fail_naming(console, cannot_open_output, settings.plot_file_name);
+        report_system_error(settings, errors, settings.plot_file_name, last_system_error());
+        return fail_naming(console, cannot_open_output,
+                           shown_name(settings, settings.plot_file_name, console.stream));
     }
     std::setvbuf(plot, nullptr, _IONBF, 0);  // the OutputStream is the buffer
     output_start(state.plot_file, plot, state.plot_buffer, sizeof state.plot_buffer);
@@ -218,11 +203,11 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     // 10. The plot file in place of the earlier one, or a failed close.
     if (!output_flush(state.plot_file)) {
         discard_replacement(plot);
-        report_system_error(errors, settings.plot_file_name, state.plot_file.error);
+        report_system_error(settings, errors, settings.plot_file_name, state.plot_file.error);
         return fail(console, close_error);
     }
     if (!commit_replacement(plot)) {
-        report_system_error(errors, settings.plot_file_name, last_system_error());
+        report_system_error(settings, errors, settings.plot_file_name, last_system_error());
         return fail(console, close_error);
     }
     if (!output_flush(console)) {

@@ -21,10 +21,11 @@ import tempfile
 import time
 import unittest
 
+from screen import TIMEOUT, Screen, type_slips
+
 TOOL = ""        # the .exe
 EMULATOR = ""    # wine64
 EXAMPLES = ""    # the examples folder: night.txt and its expected outputs
-TIMEOUT = 120    # seconds for one screen to appear
 
 PROMPTS = ["data file name = ", "UTに変換しますか (y/n) ", "y axis =", "x axis ="]
 HOLD = "Press Enter to close this window."
@@ -45,48 +46,6 @@ def piped_lines():
     return [line.rstrip() for line in console[len(shift_jis):].decode("ascii").split("\n")]
 
 
-class Screen:
-    """A tmux server of its own with one window that runs `command`."""
-
-    def __init__(self, folder, command, environment):
-        self.environment = environment
-        self.socket = os.path.join(folder, "tmux.socket")
-        config = os.path.join(folder, "tmux.conf")
-        with open(config, "w") as f:
-            f.write("set -g history-limit 10000\nset -g remain-on-exit on\n")
-        self.tmux("-f", config, "new-session", "-d", "-x", "100", "-y", "40", "-c", folder,
-                  *command)
-
-    def tmux(self, *arguments):
-        return subprocess.run(["tmux", "-u", "-S", self.socket] + list(arguments),
-                              env=self.environment, check=True, stdout=subprocess.PIPE,
-                              timeout=60).stdout.decode("utf-8", "replace")
-
-    def text(self):
-        """Every line of the window, its history included, trailing blanks cut."""
-        return [line.rstrip() for line in self.tmux("capture-pane", "-p", "-J", "-S", "-").split("\n")]
-
-    def wait_for(self, wanted):
-        """The screen once some line holds `wanted`; fails after TIMEOUT."""
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            lines = self.text()
-            if any(wanted in line for line in lines):
-                return lines
-            if time.monotonic() > deadline:
-                raise AssertionError("%r never appeared; the screen:\n%s" %
-                                     (wanted, "\n".join(lines)))
-            time.sleep(0.05)
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "0", "-l", text)
-        self.tmux("send-keys", "-t", "0", "Enter")
-
-    def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.environment,
-                       stderr=subprocess.DEVNULL)
-
-
 def locales():
     return subprocess.run(["locale", "-a"], stdout=subprocess.PIPE).stdout.decode().split()
 
@@ -102,9 +61,10 @@ class Console(unittest.TestCase):
                                 TERM="xterm", WINEDEBUG="-all")
         self.environment.pop("TMUX", None)
 
-    def run_dialogue(self, name, code_page):
-        """Types the dialogue in a folder of its own; returns the screen at the
-        end and the status."""
+    def start(self, name, code_page):
+        """The tool started at a console in a folder of its own that holds the
+        example as `name`: alone in its console (code page 932) when
+        `code_page` is None, else under cmd after chcp."""
         self.folder = tempfile.mkdtemp(prefix="run-", dir=self.top)
         with open(os.path.join(self.folder, name), "wb") as f:
             f.write(example("night.txt"))
@@ -118,7 +78,12 @@ class Console(unittest.TestCase):
                 f.write("@echo off\nchcp %d > nul\n%s\necho.\necho STATUS=%%ERRORLEVEL%%\n"
                         % (code_page, program))
             command = [EMULATOR, "cmd", "/c", "run.bat"]
-        screen = Screen(self.folder, command, self.environment)
+        return Screen(self.folder, command, self.environment)
+
+    def run_dialogue(self, name, code_page):
+        """Types the dialogue in a folder of its own; returns the screen at the
+        end and the status."""
+        screen = self.start(name, code_page)
         try:
             return self.type_answers(screen, name, code_page)
         finally:
@@ -189,6 +154,80 @@ class Console(unittest.TestCase):
         self.assertEqual(temporary(), [])
         with open(os.path.join(folder, "lc.txt"), "rb") as f:
             self.assertEqual(f.read(), earlier)
+
+    def piped_plot_file(self, answers):
+        """lc.txt of the example's piped run of the .exe: the bytes of the Linux
+        build, as the compare stage checks."""
+        folder = tempfile.mkdtemp(prefix="piped-", dir=self.top)
+        with open(os.path.join(folder, "night.txt"), "wb") as f:
+            f.write(example("night.txt"))
+        done = subprocess.run([EMULATOR, TOOL], input=answers, cwd=folder,
+                              stdout=subprocess.DEVNULL, env=self.environment, timeout=TIMEOUT)
+        self.assertEqual(done.returncode, 0)
+        with open(os.path.join(folder, "lc.txt"), "rb") as f:
+            return f.read()
+
+    def status(self, lines):
+        return int([line for line in lines if line.startswith("STATUS=")][0][len("STATUS="):])
+
+    def test_slips_are_asked_again(self):
+        # A name as Explorer's "Copy as path" gives it: whole, in quotes.
+        expected = self.piped_plot_file(b"night.txt y 16 40")
+        for code_page in (None, 65001, 437):
+            with self.subTest(code_page=code_page):
+                screen = self.start("my night.txt", code_page)
+                try:
+                    path = "Z:" + os.path.join(self.folder, "my night.txt").replace("/", "\\")
+                    type_slips(screen, "nigth.txt", path, "ｙ", None)
+                    if code_page is None:
+                        screen.wait_for(HOLD)
+                        screen.type("")
+                    lines = screen.wait_for("STATUS=")
+                finally:
+                    screen.close()
+                self.assertEqual(self.status(lines), 0)
+                self.assertIn("Please answer y or n.", lines)
+                with open(os.path.join(self.folder, "lc.txt"), "rb") as f:
+                    self.assertEqual(f.read(), expected)
+
+    def test_ut_answers_by_their_first_letter(self):
+        for answer, piped in (("Y", b"y"), ("n ええと", b"n"), ("Ｎｏ", b"n")):
+            with self.subTest(answer=answer):
+                expected = self.piped_plot_file(b"night.txt %s 16 40" % piped)
+                screen = self.start("night.txt", 932)
+                try:
+                    for wanted, typed in ((PROMPTS[0], "night.txt"), ("(y/n)", answer),
+                                          (PROMPTS[2], "16"), (PROMPTS[3], "40")):
+                        screen.wait_for(wanted.rstrip())
+                        screen.type(typed)
+                    lines = screen.wait_for("STATUS=")
+                finally:
+                    screen.close()
+                self.assertEqual(self.status(lines), 0)
+                with open(os.path.join(self.folder, "lc.txt"), "rb") as f:
+                    self.assertEqual(f.read(), expected)
+
+    def test_the_wait_takes_no_enter_typed_ahead(self):
+        # A paste of all four answers that ends in a blank line: the blank
+        # line is typed ahead of the wait and must not end it.
+        screen = self.start("night.txt", None)
+        try:
+            screen.wait_for(PROMPTS[0].rstrip())
+            keys = []
+            for answer in ["night.txt"] + ANSWERS:
+                keys += ["-l", answer, ";", "send-keys", "-t", "0", "Enter", ";",
+                         "send-keys", "-t", "0"]
+            screen.tmux("send-keys", "-t", "0", *keys, "Enter")
+            screen.wait_for(HOLD)
+            # The run is done and waits: it must still be waiting once the
+            # console has had its typed-ahead line.
+            time.sleep(1)
+            self.assertEqual(screen.count("STATUS="), 0)
+            screen.type("")
+            lines = screen.wait_for("STATUS=")
+        finally:
+            screen.close()
+        self.assertEqual(self.status(lines), 0)
 
     def test_code_page_932_alone_in_its_console(self):
         for name in ("観測.txt", "관측.txt"):

@@ -536,6 +536,16 @@ class CommandLine(Case):
                            "".join(line + "\n" for line in EXAMPLE_LINES).encode() + b"825 ")
         self.assertTrue(run.file("光度.txt").startswith(b"\r\n\r\ndate=825 n=3\r\n"))
 
+    def test_names_in_messages_are_in_the_streams_encoding(self):
+        # A pipe gets the prompt in the ANSI code page (932 in a Japanese
+        # locale): on Windows a name in a message goes the same way.
+        environment = dict(os.environ, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8")
+        self.put("観測.txt", EXAMPLE)
+        run = self.run_tool(b"", args=["-o", "観測.txt", "観測.txt"], env=environment)
+        name = "観測.txt".encode("cp932" if WINDOWS else "utf-8")
+        self.assertEqual((run.status, run.console),
+                         (1, console_bytes(b"data file is the plot file %s.\n" % name)))
+
 
 def float32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
@@ -855,16 +865,17 @@ class Terminal(Case):
         os.close(leader)
         return output.replace(b"\r\n", b"\n")
 
-    def test_utf8_terminal_gets_utf8(self):
-        self.assertIn("\nUTに変換しますか (y/n) ".encode("utf-8"),
-                      self.prompt_on_terminal("C.UTF-8"))
+    def test_terminals_get_utf8(self):
+        # No terminal shows Shift_JIS in the C or POSIX locale: they get UTF-8.
+        for locale in ("C.UTF-8", "C", "POSIX"):
+            self.assertIn("\nUTに変換しますか (y/n) ".encode("utf-8"),
+                          self.prompt_on_terminal(locale))
 
-    def test_other_terminals_get_shift_jis(self):
+    def test_shift_jis_terminals_get_shift_jis(self):
         # ja_JP.SJIS is made by tests/setup: a Japanese terminal in Shift_JIS.
         installed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE).stdout.split()
         self.assertIn(b"ja_JP.sjis", installed, "no ja_JP.SJIS locale: run tests/setup")
-        for locale in ("C", "ja_JP.SJIS"):
-            self.assertIn(UT_PROMPT, self.prompt_on_terminal(locale))
+        self.assertIn(UT_PROMPT, self.prompt_on_terminal("ja_JP.SJIS"))
 
 
 class LargeInputs(Case):

@@ -1,0 +1,100 @@
+"""A terminal for the tests to type at: tmux, with a server of its own.
+
+Screen runs one command in a tmux window, types at it and reads what it
+shows.  type_slips() types the dialogue that a person who slips types: an
+empty line, a misspelt data file name, then the right one in quotes, a
+wrong UT answer, then a full-width one, a word for the y axis, then
+full-width digits, and the x axis.  Every step waits for the text it needs
+on the screen before it types.
+"""
+
+import os
+import subprocess
+import time
+
+TIMEOUT = 120  # seconds for one screen to appear
+
+DATA_PROMPT = "data file name = "
+UT_PROMPT = "UTに変換しますか (y/n) "
+
+
+class Screen:
+    """A tmux server of its own with one window that runs `command`."""
+
+    def __init__(self, folder, command, environment):
+        self.environment = environment
+        self.socket = os.path.join(folder, "tmux.socket")
+        config = os.path.join(folder, "tmux.conf")
+        with open(config, "w") as f:
+            f.write("set -g history-limit 10000\nset -g remain-on-exit on\n")
+        self.tmux("-f", config, "new-session", "-d", "-x", "100", "-y", "40", "-c", folder,
+                  *command)
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-u", "-S", self.socket] + list(arguments),
+                              env=self.environment, check=True, stdout=subprocess.PIPE,
+                              timeout=60).stdout.decode("utf-8", "replace")
+
+    def text(self):
+        """Every line of the window, its history included, trailing blanks cut."""
+        return [line.rstrip() for line in self.tmux("capture-pane", "-p", "-J", "-S", "-").split("\n")]
+
+    def wait_for(self, wanted):
+        """The screen once some line holds `wanted`; fails after TIMEOUT."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            lines = self.text()
+            if any(wanted in line for line in lines):
+                return lines
+            if time.monotonic() > deadline:
+                raise AssertionError("%r never appeared; the screen:\n%s" %
+                                     (wanted, "\n".join(lines)))
+            time.sleep(0.05)
+
+    def type(self, text):
+        if text:
+            self.tmux("send-keys", "-t", "0", "-l", text)
+        self.tmux("send-keys", "-t", "0", "Enter")
+
+    def count(self, wanted):
+        """How many lines of the screen hold `wanted`."""
+        return sum(wanted in line for line in self.text())
+
+    def wait_for_count(self, wanted, count):
+        """The screen once `count` lines hold `wanted`; fails after TIMEOUT."""
+        deadline = time.monotonic() + TIMEOUT
+        while self.count(wanted) < count:
+            if time.monotonic() > deadline:
+                raise AssertionError("%r never appeared %d times; the screen:\n%s" %
+                                     (wanted, count, "\n".join(self.text())))
+            time.sleep(0.05)
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.environment,
+                       stderr=subprocess.DEVNULL)
+
+
+
+def type_slips(screen, missing_name, quoted_name, ut_answer, reason_of_missing):
+    """Types the slipping dialogue; `reason_of_missing` is the system's text
+    for a file that does not exist, or None where it is the system's own
+    words in the user's language."""
+    screen.wait_for(DATA_PROMPT.rstrip())
+    screen.type("")  # an empty line asks again
+    screen.wait_for_count(DATA_PROMPT.rstrip(), 2)
+    screen.type(missing_name)
+    screen.wait_for("Cannot open input file %s: %s" % (missing_name, reason_of_missing or ""))
+    screen.wait_for_count(DATA_PROMPT.rstrip(), 3)
+    screen.type('"%s"' % quoted_name)
+    screen.wait_for(UT_PROMPT.rstrip())
+    screen.type("x")
+    screen.wait_for("Please answer y or n.")
+    screen.wait_for_count(UT_PROMPT.rstrip(), 2)
+    screen.type(ut_answer)
+    screen.wait_for("y axis =")
+    screen.type("abc")
+    screen.wait_for("y axis must be an integer from 2 to 79.")
+    screen.wait_for_count("y axis =", 2)
+    screen.type("１６")
+    screen.wait_for("x axis =")
+    screen.type("40")
