@@ -68,8 +68,8 @@ static int fail_naming(OutputStream& console, const char* message, const char* n
     return fail(console, ".\n");
 }
 
-// The second line of a failure on a file, on the error stream: the file
-// and the system's reason, as "nightplot: NAME: REASON".
+// The line on the error stream that goes with a failure on a file: the file
+// and the reason, as "nightplot: NAME: REASON".
 static void report_file_error(OutputStream& errors, const char* name, const char* reason)
 {
     output_text(errors, "nightplot: ");
@@ -80,10 +80,14 @@ static void report_file_error(OutputStream& errors, const char* name, const char
     output_flush(errors);
 }
 
-static void report_system_error(const RunSettings& settings, OutputStream& errors, const char* name,
-                                int error)
+// Ends the run with status 1 after a failure on the file `name`: the
+// console's message, then the reason on the error stream.
+static int fail_on_file(OutputStream& console, const char* message, OutputStream& errors,
+                        const RunSettings& settings, const char* name, const char* reason)
 {
-    report_file_error(errors, shown_name(settings, name, errors.stream), system_error_text(error));
+    fail(console, message);
+    report_file_error(errors, shown_name(settings, name, errors.stream), reason);
+    return 1;
 }
 
 static const char* read_failure(ReadStatus status)
@@ -160,11 +164,9 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
         if (settings.data_file_name_length >= data_file_name_size)
             return fail(console, data_file_name_too_long);
         DataFile opened = open_data_file(settings, input);
-        if (opened.problem == DataFileProblem::cannot_open) {
-            report_file_error(errors, shown_name(settings, settings.data_file_name, errors.stream),
-                              opened.reason);
-            return fail(console, cannot_open_input);
-        }
+        if (opened.problem == DataFileProblem::cannot_open)
+            return fail_on_file(console, cannot_open_input, errors, settings,
+                                settings.data_file_name, opened.reason);
         if (opened.problem == DataFileProblem::is_plot_file)
             return fail_naming(console, data_is_plot_file,
                                shown_name(settings, settings.plot_file_name, console.stream));
@@ -176,22 +178,25 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     if (const char* failure = read_failure(read.status)) {
         close_data_file(settings, data);
         if (read.status == ReadStatus::read_error)
-            report_system_error(settings, errors, data_file_label(settings), read.error);
+            return fail_on_file(console, failure, errors, settings, data_file_label(settings),
+                                system_error_text(read.error));
         return fail(console, failure);
     }
 
     // 7. The data file is closed before the plot file is created.
-    if (close_data_file(settings, data) != 0) {
-        report_system_error(settings, errors, data_file_label(settings), last_system_error());
-        return fail(console, close_error);
-    }
+    if (close_data_file(settings, data) != 0)
+        return fail_on_file(console, close_error, errors, settings, data_file_label(settings),
+                            system_error_text(last_system_error()));
 
     // 8. The plot file, which replaces an earlier one whole once complete.
     std::FILE* plot = open_replacement(settings.plot_file_name, settings.names);
     if (plot == nullptr) {
-        report_system_error(settings, errors, settings.plot_file_name, last_system_error());
-        return fail_naming(console, cannot_open_output,
-                           shown_name(settings, settings.plot_file_name, console.stream));
+        const char* reason = system_error_text(last_system_error());
+        fail_naming(console, cannot_open_output,
+                    shown_name(settings, settings.plot_file_name, console.stream));
+        report_file_error(errors, shown_name(settings, settings.plot_file_name, errors.stream),
+                          reason);
+        return 1;
     }
     std::setvbuf(plot, nullptr, _IONBF, 0);  // the OutputStream is the buffer
     output_start(state.plot_file, plot, state.plot_buffer, sizeof state.plot_buffer);
@@ -203,13 +208,12 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     // 10. The plot file in place of the earlier one, or a failed close.
     if (!output_flush(state.plot_file)) {
         discard_replacement(plot);
-        report_system_error(settings, errors, settings.plot_file_name, state.plot_file.error);
-        return fail(console, close_error);
+        return fail_on_file(console, close_error, errors, settings, settings.plot_file_name,
+                            system_error_text(state.plot_file.error));
     }
-    if (!commit_replacement(plot)) {
-        report_system_error(settings, errors, settings.plot_file_name, last_system_error());
-        return fail(console, close_error);
-    }
+    if (!commit_replacement(plot))
+        return fail_on_file(console, close_error, errors, settings, settings.plot_file_name,
+                            system_error_text(last_system_error()));
     if (!output_flush(console)) {
         report_file_error(errors, "the console output failed", system_error_text(console.error));
         return 1;
