@@ -1,28 +1,49 @@
 # What `cmake --install` puts in place, and the `package` target's archive.
 #
-# Linux: bin/nightplot, its man page, the README and the example under
-# share/doc/nightplot; packed as a .tar.gz of that tree.
-# Windows: one folder holding nightplot.exe, README.txt (CR LF and a UTF-8
-# byte order mark, so that Notepad shows it right on any code page) and
-# examples/night.txt; packed as nightplot-VERSION-win64.zip.
+# Linux: bin/nightplot, its man page, and under share/doc/nightplot the
+# READMEs, the licence, the change log and the examples; packed as a .tar.gz
+# of that tree.
+# Windows: one folder holding nightplot.exe, README.txt (a short guide made
+# from doc/README.txt.in, in Shift_JIS with CR LF, which both Notepad and
+# `type` at code page 932 show right on a Japanese system), LICENSE.txt (CR
+# LF) and the examples; packed as nightplot-VERSION-win64.zip.
 include(GNUInstallDirs)
 
+set(nightplot_examples examples/night.txt examples/stars.txt)
+
 if(WIN32)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-  file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+  # glibc's iconv knows code page 932 as CP932.
+  find_program(NIGHTPLOT_ICONV iconv)
+  if(NOT NIGHTPLOT_ICONV)
+    message(FATAL_ERROR "nightplot: the Windows package's README.txt needs iconv (CP932)")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/doc/README.txt.in ${PROJECT_SOURCE_DIR}/LICENSE)
+  configure_file(doc/README.txt.in ${PROJECT_BINARY_DIR}/README.utf8.txt @ONLY)
+  file(READ ${PROJECT_BINARY_DIR}/README.utf8.txt readme)
   string(REPLACE "\n" "\r\n" readme "${readme}")
-  string(ASCII 239 187 191 byte_order_mark)
-  file(WRITE ${PROJECT_BINARY_DIR}/README.txt "${byte_order_mark}${readme}")
+  file(WRITE ${PROJECT_BINARY_DIR}/README.utf8-crlf.txt "${readme}")
+  execute_process(COMMAND ${NIGHTPLOT_ICONV} -f UTF-8 -t CP932
+                          ${PROJECT_BINARY_DIR}/README.utf8-crlf.txt
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/README.txt
+                  RESULT_VARIABLE converted)
+  if(NOT converted EQUAL 0)
+    message(FATAL_ERROR "nightplot: doc/README.txt.in holds text outside code page 932")
+  endif()
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(REPLACE "\n" "\r\n" licence "${licence}")
+  file(WRITE ${PROJECT_BINARY_DIR}/LICENSE.txt "${licence}")
   install(TARGETS nightplot RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
-  install(FILES examples/night.txt DESTINATION examples)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  install(FILES ${nightplot_examples} DESTINATION examples)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME nightplot-${PROJECT_VERSION}-win64)
 else()
   install(TARGETS nightplot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   configure_file(doc/nightplot.1.in ${PROJECT_BINARY_DIR}/nightplot.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/nightplot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md examples/night.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md README.ja.md LICENSE CHANGELOG.md ${nightplot_examples}
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR TGZ)
 endif()
 

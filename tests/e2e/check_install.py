@@ -3,13 +3,17 @@
 
 Linux: `cmake --install` into a fresh prefix gives bin/nightplot, the man
 page and the documents, and the installed tool plots the installed example;
-the .tar.gz holds the same tree.  Windows: the .zip holds nightplot.exe,
-README.txt in CR LF and examples/night.txt.
+the .tar.gz holds the same tree.  The README's two ways of installing run as
+it shows them: for one user with a home folder of the test's own, and for
+everyone with a /usr/local of the test's own in a private mount namespace.
+Windows: the .zip holds nightplot.exe, README.txt (doc/README.txt.in in
+Shift_JIS with CR LF), LICENSE.txt and the examples.
 """
 
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,6 +21,8 @@ import tarfile
 import tempfile
 import unittest
 import zipfile
+
+import documents
 
 BUILD = ""
 SOURCE = ""
@@ -27,8 +33,32 @@ LINUX_FILES = {
     "bin/nightplot",
     "share/man/man1/nightplot.1",
     "share/doc/nightplot/README.md",
+    "share/doc/nightplot/README.ja.md",
+    "share/doc/nightplot/LICENSE",
+    "share/doc/nightplot/CHANGELOG.md",
     "share/doc/nightplot/night.txt",
+    "share/doc/nightplot/stars.txt",
 }
+
+WINDOWS_FILES = {"nightplot.exe", "README.txt", "LICENSE.txt", "examples/night.txt",
+                 "examples/stars.txt"}
+
+
+def source(name):
+    with open(os.path.join(SOURCE, name), "rb") as f:
+        return f.read()
+
+
+def expected_plots():
+    """The example's console output on the command line: without the prompts."""
+    console = source("examples/night.expected-console")
+    return console[console.index(b"x axis =") + len(b"x axis ="):]
+
+
+def install_blocks():
+    """The README's install commands, block by block."""
+    section = documents.markdown_section(documents.read("README.md"), "## Installing")
+    return documents.markdown_blocks(section)
 
 
 def installed_files(root):
@@ -79,6 +109,73 @@ class Package(unittest.TestCase):
         with open(os.path.join(prefix, "share/man/man1/nightplot.1")) as f:
             self.assertIn('"nightplot %s"' % VERSION, f.readline())
 
+    def run_readme_block(self, marker, wrap):
+        """Runs the README's install block holding `marker`, line by line as
+        `wrap` gives each to sh, in a folder whose build/release is this
+        build; checks each line's run by what it is."""
+        blocks = [b for b in install_blocks() if any(marker in line for line in b)]
+        self.assertEqual(len(blocks), 1, marker)
+        folder = os.path.join(self.work, "source")
+        os.makedirs(os.path.join(folder, "build"))
+        os.symlink(BUILD, os.path.join(folder, "build/release"))
+        checked = 0
+        for line in blocks[0]:
+            command = wrap(line)
+            done = subprocess.run(["sh", "-c", command], cwd=folder, env=self.environment,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            self.assertEqual(done.returncode, 0, (line, done.stderr))
+            if re.match(r"^(sudo )?cmake --install build/release( |$)", line):
+                pass
+            elif re.match(r"^nightplot -y 16 -x 40 \S+/share/doc/nightplot/night.txt$", line):
+                self.assertEqual(done.stdout, expected_plots())
+                self.assertEqual(done.stderr, b"")
+                with open(os.path.join(folder, "lc.txt"), "rb") as f:
+                    self.assertEqual(f.read(), source("examples/night.expected-lc.txt"))
+                checked += 1
+            elif line == "man nightplot":
+                self.assertIn(b"DIAGNOSTICS", done.stdout)
+                self.assertIn(b"nightplot - plot time-stamped measurements", done.stdout)
+                checked += 1
+            else:
+                self.fail("an install command that this test does not know: %r" % line)
+        self.assertGreater(checked, 0)
+
+    def test_the_readme_installs_for_one_user(self):
+        if WINDOWS:
+            self.skipTest("the Windows build is shipped as a .zip")
+        self.assertIsNotNone(shutil.which("man"), "no man: run tests/setup")
+        home = os.path.join(self.work, "home")
+        os.makedirs(home)
+        # ~/.local/bin on PATH, as a profile puts it once it exists; man
+        # finds the page beside it.
+        self.environment = dict(os.environ, HOME=home, MANPAGER="cat", MANWIDTH="80",
+                                PATH=os.path.join(home, ".local/bin") + os.pathsep
+                                + os.environ["PATH"])
+        self.environment.pop("MANPATH", None)
+        self.run_readme_block("--prefix ~/.local", lambda line: line)
+        self.assertTrue(os.access(os.path.join(home, ".local/bin/nightplot"), os.X_OK))
+
+    def test_the_readme_installs_for_everyone(self):
+        if WINDOWS:
+            self.skipTest("the Windows build is shipped as a .zip")
+        # A /usr/local of the test's own, a folder mounted there in a private
+        # mount namespace, as root there (sudo is root already).
+        namespace = ["unshare", "--mount"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
+        if subprocess.run(namespace + ["true"], stderr=subprocess.DEVNULL).returncode != 0:
+            self.fail("no private mount namespace here (unshare refused)")
+        self.environment = dict(os.environ)
+
+        def in_namespace(line):
+            command = line[len("sudo "):] if line.startswith("sudo ") else line
+            # Each line runs in a namespace of its own: the installed files
+            # are carried from one to the next in a folder of the test.
+            keep = os.path.join(self.work, "usr-local")
+            os.makedirs(keep, exist_ok=True)
+            script = ("mount --bind %s /usr/local && %s" % (keep, command))
+            return " ".join(namespace) + " sh -c '%s'" % script.replace("'", "'\\''")
+        self.run_readme_block("sudo cmake --install", in_namespace)
+        self.assertTrue(os.path.exists(os.path.join(self.work, "usr-local/bin/nightplot")))
+
     def test_the_linux_package_is_the_installed_tree(self):
         if WINDOWS:
             self.skipTest("the Linux package")
@@ -97,12 +194,23 @@ class Package(unittest.TestCase):
         self.assertEqual(os.path.basename(archive), "nightplot-%s-win64.zip" % VERSION)
         with zipfile.ZipFile(archive) as z:
             self.assertEqual(set(z.namelist()) - {n for n in z.namelist() if n.endswith("/")},
-                             {top + "nightplot.exe", top + "README.txt",
-                              top + "examples/night.txt"})
+                             {top + name for name in WINDOWS_FILES})
             readme = z.read(top + "README.txt")
-            with open(os.path.join(SOURCE, "README.md"), "rb") as f:
-                source = f.read()
-            self.assertEqual(readme, b"\xef\xbb\xbf" + source.replace(b"\n", b"\r\n"))
+            guide = source("doc/README.txt.in").decode("utf-8").replace(
+                "@PROJECT_VERSION@", VERSION)
+            self.assertEqual(readme, guide.replace("\n", "\r\n").encode("cp932"))
+            self.assertNotIn(b"\n", readme.replace(b"\r\n", b""))
+            text = readme.decode("cp932")
+            # Japanese first, then English; every line within an 80-column
+            # console (a Japanese character takes two columns).
+            self.assertLess(text.index("の使い方"), text.index("in English"))
+            for line in text.split("\r\n"):
+                width = sum(1 if ord(c) < 0x80 or 0xFF61 <= ord(c) <= 0xFF9F else 2 for c in line)
+                self.assertLessEqual(width, 79, line)
+            self.assertEqual(z.read(top + "LICENSE.txt"),
+                             source("LICENSE").replace(b"\n", b"\r\n"))
+            for name in ("night.txt", "stars.txt"):
+                self.assertEqual(z.read(top + "examples/" + name), source("examples/" + name))
             self.assertEqual(z.read(top + "nightplot.exe")[:2], b"MZ")
 
 

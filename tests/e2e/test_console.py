@@ -8,7 +8,9 @@ prompt's text on the screen, the exit status, that lc.txt holds the bytes of
 the Linux build, that the screen after the dialogue shows the piped console
 output line by line, and the wait for Enter: shown when the tool is alone in
 its console, never under cmd.  A Ctrl-C typed while the plot file is being
-written must leave the earlier plot file and no temporary file.  Every step
+written must leave the earlier plot file and no temporary file.  The
+Windows zip's README.txt, shown by `type` at code page 932, must read on the
+screen line for line as its text.  Every step
 waits for the text it needs to appear on the screen before it types.
 """
 
@@ -26,6 +28,7 @@ from screen import TIMEOUT, Screen, type_slips
 TOOL = ""        # the .exe
 EMULATOR = ""    # wine64
 EXAMPLES = ""    # the examples folder: night.txt and its expected outputs
+README_TXT = ""  # the Windows zip's README.txt
 
 PROMPTS = ["data file name = ", "UTに変換しますか (y/n) ", "y axis =", "x axis ="]
 HOLD = "Press Enter to close this window."
@@ -66,7 +69,9 @@ class Console(unittest.TestCase):
         example as `name`: alone in its console (code page 932) when
         `code_page` is None, else under cmd after chcp."""
         self.folder = tempfile.mkdtemp(prefix="run-", dir=self.top)
-        with open(os.path.join(self.folder, name), "wb") as f:
+        path = os.path.join(self.folder, *name.split("\\"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
             f.write(example("night.txt"))
         program = "Z:" + TOOL.replace("/", "\\")
         if code_page is None:
@@ -229,6 +234,38 @@ class Console(unittest.TestCase):
             screen.close()
         self.assertEqual(self.status(lines), 0)
 
+    def test_readme_txt_under_type_at_code_page_932(self):
+        folder = tempfile.mkdtemp(prefix="run-", dir=self.top)
+        with open(README_TXT, "rb") as f:
+            readme = f.read()
+        with open(os.path.join(folder, "README.txt"), "wb") as f:
+            f.write(readme)
+        with open(os.path.join(folder, "run.bat"), "w", newline="\r\n") as f:
+            f.write("@echo off\nchcp 932 > nul\ntype README.txt\necho.\necho STATUS=%ERRORLEVEL%\n")
+        screen = Screen(folder, [EMULATOR, "cmd", "/c", "run.bat"], self.environment)
+        try:
+            lines = screen.wait_for("STATUS=")
+        finally:
+            screen.close()
+        expected = [line.rstrip() for line in readme.decode("cp932").split("\r\n")]
+        while expected and expected[-1] == "":
+            expected.pop()
+        start = lines.index(expected[0])
+        self.assertEqual(lines[start:start + len(expected)], expected)
+        after = [line for line in lines[start + len(expected):] if line]
+        self.assertEqual(after[0], "STATUS=0")
+
+    def test_the_zip_guides_answers_after_a_double_click(self):
+        # README.txt's dialogue: each prompt's line, then the answer to type.
+        with open(README_TXT, "rb") as f:
+            guide = f.read().decode("cp932").split("\r\n")
+        answers = []
+        for prompt in PROMPTS:
+            line = [l.strip() for l in guide if l.strip().startswith(prompt.rstrip())][0]
+            answers.append(line[len(prompt.rstrip()):].split()[0])
+        self.assertEqual(answers, ["examples\\night.txt"] + ANSWERS)
+        self.check_run(answers[0], None)
+
     def test_code_page_932_alone_in_its_console(self):
         for name in ("観測.txt", "관측.txt"):
             with self.subTest(name=name):
@@ -246,14 +283,16 @@ class Console(unittest.TestCase):
 
 
 def main():
-    global TOOL, EMULATOR, EXAMPLES
+    global TOOL, EMULATOR, EXAMPLES, README_TXT
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
     parser.add_argument("--emulator", required=True)
     parser.add_argument("--examples", required=True)
+    parser.add_argument("--readme-txt", required=True)
     args, rest = parser.parse_known_args()
-    TOOL, EMULATOR, EXAMPLES = (os.path.abspath(args.tool), args.emulator,
-                                os.path.abspath(args.examples))
+    TOOL, EMULATOR, EXAMPLES, README_TXT = (os.path.abspath(args.tool), args.emulator,
+                                            os.path.abspath(args.examples),
+                                            os.path.abspath(args.readme_txt))
     result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
     sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
 

@@ -1,0 +1,383 @@
+#!/usr/bin/env python3
+"""Every command that the documents show running the tool, run and checked.
+
+The documents are README.md, README.ja.md, the manual page and the Windows
+zip's README.txt.  Each code line of theirs that names the tool is either a
+command in COMMANDS, which says the folder it assumes and what its run must
+give, or a line in NOT_COMMANDS (a synopsis); any other such line fails the
+inventory, so a command added to a document needs its check here, and a
+command here that no document shows any longer fails as stale.  A command is
+run as the document writes it: by sh on Linux, with the built tool first on
+PATH as `nightplot`; by Wine's cmd in a folder laid out as the unpacked zip.
+
+Beside the commands: the README's first plot is the tool's own output, its
+data lines are the example's, every message of the tool's sources is
+explained in README.md, README.ja.md and the manual page, and the manual
+page says what the README says about messages and the plot file's fate, in
+the same words.
+
+Windows's findstr cannot run here: Wine's findstr prints nothing.  The files
+the recipes make with it are made by this test, with the same selection.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import documents
+
+TOOL = ""          # the executable under test
+EMULATOR = ""      # wine64 for the Windows executable
+WINDOWS = False
+README_TXT = ""    # the Windows zip's README.txt, as built
+
+EXAMPLES = os.path.join(documents.ROOT, "examples")
+PROMPTS = ["\ndata file name = ", "\nUTに変換しますか (y/n) ", "\ny axis =", "x axis ="]
+PROMPT_BYTES = "".join(PROMPTS).encode("shift_jis")
+
+
+def example(name):
+    with open(os.path.join(EXAMPLES, name), "rb") as f:
+        return f.read()
+
+
+def crlf(data):
+    return data.replace(b"\n", b"\r\n") if WINDOWS else data
+
+
+EXPECTED_CONSOLE = example("night.expected-console")
+EXPECTED_PLOTS = EXPECTED_CONSOLE[len(PROMPT_BYTES):]   # the console without the prompts
+EXPECTED_LC = example("night.expected-lc.txt")
+assert EXPECTED_CONSOLE.startswith(PROMPT_BYTES)
+
+
+def star_records(name, without_estimates=False):
+    """The records of one star of examples/stars.txt, as grep and findstr
+    pick them: lines starting with the name and a blank, and without ' <'
+    when the fainter-than estimates are left out."""
+    lines = example("stars.txt").splitlines(keepends=True)
+    picked = [l for l in lines if l.startswith(name.encode() + b" ")]
+    if without_estimates:
+        picked = [l for l in picked if b" <" not in l]
+    return b"".join(picked)
+
+
+class Folder:
+    """A scratch folder laid out as a command assumes, and its run."""
+
+    def __init__(self, top, files):
+        self.path = tempfile.mkdtemp(prefix="doc-", dir=top)
+        self.bin = tempfile.mkdtemp(prefix="bin-", dir=top)
+        os.symlink(TOOL, os.path.join(self.bin, "nightplot"))
+        for name, data in files.items():
+            path = os.path.join(self.path, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if data == "link to the tool":
+                os.symlink(TOOL, path)
+            elif data == "copy of the tool":
+                shutil.copy(TOOL, path)
+            else:
+                with open(path, "wb") as f:
+                    f.write(data)
+
+    def run(self, command, shell):
+        if shell == "cmd":
+            argv = [EMULATOR, "cmd", "/c", command]
+        else:
+            argv = ["sh", "-c", command]
+        environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"])
+        done = subprocess.run(argv, cwd=self.path, env=environment, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=300)
+        return done
+
+    def file(self, name):
+        path = os.path.join(self.path, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+
+def reference_run(top, answers, data):
+    """The tool's own run on `data` with `answers` piped in: status, console, lc.txt."""
+    folder = Folder(top, {"data.txt": data})
+    done = subprocess.run(([EMULATOR] if EMULATOR else []) + [TOOL], cwd=folder.path,
+                          input=answers, stdout=subprocess.PIPE, timeout=300)
+    return done.returncode, done.stdout, folder.file("lc.txt")
+
+
+# Each command: the shell that runs it ("sh", or "cmd" under Wine, or "wine"
+# for sh starting Wine itself), the files of the folder it assumes, and the
+# check of its run.
+LINUX, WINDOWS_CMD, WINE = "sh", "cmd", "wine"
+EARLIER = b"an earlier plot (JST)\r\n"
+
+COMMANDS = {
+    "build/release/nightplot -y 16 -x 40 examples/night.txt":
+        (LINUX, {"build/release/nightplot": "link to the tool", "examples/night.txt": None}, "example"),
+    "nightplot -y 16 -x 40 night.txt":
+        (LINUX, {"night.txt": None}, "example"),
+    "printf 'night.txt\\nn\\n16\\n40\\n' | nightplot":
+        (LINUX, {"night.txt": None}, "example with prompts"),
+    "$ nightplot":
+        (LINUX, {"night.txt": None}, "transcript"),
+    "nightplot --ut -y 16 -x 40 -o night-ut.txt night.txt":
+        (LINUX, {"night.txt": None, "lc.txt": EARLIER}, "ut"),
+    "nightplot --ut -y 16 -x 40 -o night-ut.txt examples/night.txt":
+        (LINUX, {"examples/night.txt": None, "lc.txt": EARLIER}, "ut"),
+    "grep '^VSTAR ' examples/stars.txt | nightplot -y 16 -x 40 -":
+        (LINUX, {"examples/stars.txt": None}, "example"),
+    "grep '^RSTAR ' examples/stars.txt | grep -v ' <' | nightplot -y 16 -x 40 -":
+        (LINUX, {"examples/stars.txt": None}, "rstar"),
+    "grep '^RSTAR ' stars.txt | grep -v ' <' | nightplot -y 16 -x 40 -":
+        (LINUX, {"stars.txt": None}, "rstar"),
+    "nightplot -y 16 -x 40 examples\\night.txt":
+        (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "examples/night.txt": None},
+         "example"),
+    "nightplot -y 16 -x 40 vstar.txt":
+        (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "vstar.txt": "VSTAR"}, "example"),
+    "nightplot -y 16 -x 40 rstar.txt":
+        (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "rstar.txt": "RSTAR"}, "rstar"),
+    "WINEDEBUG=-all /usr/lib/wine/wine64 build/windows/nightplot.exe -y 16 -x 40 "
+    "examples/night.txt":
+        (WINE, {"build/windows/nightplot.exe": "link to the tool", "examples/night.txt": None}, "example"),
+}
+
+# The commands that installing runs, checked by check_install.py, which
+# installs.
+INSTALLED = {
+    "nightplot -y 16 -x 40 /usr/local/share/doc/nightplot/night.txt",
+    "nightplot -y 16 -x 40 ~/.local/share/doc/nightplot/night.txt",
+    "man nightplot",
+}
+
+NOT_COMMANDS = {
+    "nightplot [-u|--ut] [-y N|--y-axis N] [-x N|--x-axis N] [-o FILE|--output FILE] DATA_FILE",
+    "nightplot -h|--help",
+    "nightplot -V|--version",
+}
+
+
+def code_lines():
+    """Each document's code lines that name the tool."""
+    found = {}
+    for name in ("README.md", "README.ja.md"):
+        lines = [l for block in documents.markdown_blocks(documents.read(name)) for l in block]
+        found[name] = lines
+    found["doc/nightplot.1.in"] = [
+        l for block in documents.roff_blocks(documents.read("doc/nightplot.1.in")) for l in block]
+    if README_TXT:
+        with open(README_TXT, "rb") as f:
+            found["README.txt"] = documents.indented_lines(f.read().decode("cp932"))
+    return {name: [l.strip() for l in lines if "nightplot" in l] for name, lines in found.items()}
+
+
+def file_data(spec):
+    if spec == "VSTAR":
+        return star_records("VSTAR")
+    if spec == "RSTAR":
+        return star_records("RSTAR", without_estimates=True)
+    return spec
+
+
+class Documents(unittest.TestCase):
+    def setUp(self):
+        self.top = tempfile.mkdtemp(prefix="nightplot-documents-")
+        self.addCleanup(shutil.rmtree, self.top)
+
+    def test_every_code_line_naming_the_tool_is_checked(self):
+        shown = code_lines()
+        known = set(COMMANDS) | INSTALLED | NOT_COMMANDS
+        for name, lines in shown.items():
+            for line in lines:
+                with self.subTest(document=name, line=line):
+                    self.assertIn(line, known, "a command that no test runs")
+        every = {line for lines in shown.values() for line in lines}
+        for command in set(COMMANDS) | INSTALLED:
+            if command in every:
+                continue
+            with self.subTest(command=command):
+                self.fail("no document shows this command any longer")
+
+    def run_command(self, command):
+        shell, files, check = COMMANDS[command]
+        layout = {}
+        for name, spec in files.items():
+            if spec is None:
+                spec = example(os.path.basename(name))
+            layout[name] = file_data(spec)
+        folder = Folder(self.top, layout)
+        if check == "transcript":
+            self.check_transcript(folder)
+            return
+        done = folder.run(command, "cmd" if shell == WINDOWS_CMD else "sh")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        if shell != WINE:
+            self.assertEqual(done.stderr, b"")
+        if check == "example":
+            self.assertEqual(done.stdout, crlf(EXPECTED_PLOTS))
+            self.assertEqual(folder.file("lc.txt"), EXPECTED_LC)
+        elif check == "example with prompts":
+            self.assertEqual(done.stdout, crlf(EXPECTED_CONSOLE))
+            self.assertEqual(folder.file("lc.txt"), EXPECTED_LC)
+        elif check == "ut":
+            status, console, plots = reference_run(self.top, b"data.txt y 16 40",
+                                                   example("night.txt"))
+            self.assertEqual(status, 0)
+            self.assertIn(b"(UT)\r\n", plots)
+            self.assertEqual(done.stdout, console[len(crlf(PROMPT_BYTES)):])
+            self.assertEqual(folder.file("night-ut.txt"), plots)
+            self.assertEqual(folder.file("lc.txt"), EARLIER)
+        elif check == "rstar":
+            status, console, plots = reference_run(
+                self.top, b"data.txt n 16 40", star_records("RSTAR", without_estimates=True))
+            self.assertEqual(status, 0)
+            # Without the estimates the value axis spans magnitudes 13 to 14.
+            self.assertIn(b"Y max=14 min=13 /", console)
+            self.assertEqual(done.stdout, console[len(crlf(PROMPT_BYTES)):])
+            self.assertEqual(folder.file("lc.txt"), plots)
+        else:
+            self.fail("no check named %r" % check)
+
+    def check_transcript(self, folder):
+        """The README's typed dialogue: each of its lines is the tool's prompt
+        and the answer typed after it, and those answers plot the example."""
+        for name in ("README.md", "README.ja.md"):
+            blocks = documents.markdown_blocks(documents.read(name))
+            block = [b for b in blocks if b[0] == "$ nightplot"][0]
+            typed = block[1:]
+            self.assertEqual(len(typed), 4)
+            answers = []
+            for prompt, line in zip(PROMPTS, typed):
+                shown = prompt.lstrip("\n")
+                self.assertTrue(line.startswith(shown), (name, line))
+                answers.append(line[len(shown):])
+            done = subprocess.run(([EMULATOR] if EMULATOR else []) + [TOOL], cwd=folder.path,
+                                  input=("\n".join(answers) + "\n").encode(),
+                                  stdout=subprocess.PIPE, timeout=300)
+            self.assertEqual(done.returncode, 0)
+            self.assertEqual(done.stdout, crlf(EXPECTED_CONSOLE))
+
+    def test_the_commands_of_this_platform(self):
+        wanted = {WINDOWS_CMD, WINE} if WINDOWS else {LINUX}
+        ran = 0
+        for command, (shell, _, _) in COMMANDS.items():
+            if shell in wanted:
+                with self.subTest(command=command):
+                    self.run_command(command)
+                    ran += 1
+        self.assertGreater(ran, 0)
+
+
+class Prose(unittest.TestCase):
+    """What the documents say, against the tool and against each other."""
+
+    def setUp(self):
+        if WINDOWS:
+            self.skipTest("the same documents on every platform: checked in the Linux build")
+        self.top = tempfile.mkdtemp(prefix="nightplot-documents-")
+        self.addCleanup(shutil.rmtree, self.top)
+
+    def test_the_first_plot_is_the_tools_output(self):
+        # Trailing blanks are the one difference: the style of the project's
+        # text files has none, and no reader sees them.
+        folder = Folder(self.top, {"night.txt": example("night.txt")})
+        done = folder.run("nightplot -y 16 -x 40 night.txt", "sh")
+        output = [line.rstrip() for line in done.stdout.decode().split("\n")]
+        for name in ("README.md", "README.ja.md"):
+            with self.subTest(document=name):
+                plot = documents.markdown_blocks(documents.read(name))[0]
+                self.assertTrue(plot[0].startswith("Y max="))
+                start = output.index(plot[0])
+                self.assertEqual(output[start:start + len(plot)], plot)
+                self.assertIn(plot[-1], ("825", "826"))
+
+    def test_the_data_lines_are_the_examples(self):
+        lines = example("night.txt").decode().splitlines()
+        for name in ("README.md", "README.ja.md"):
+            with self.subTest(document=name):
+                data = documents.markdown_blocks(documents.read(name))[1]
+                self.assertEqual(data, lines[:len(data)])
+                self.assertEqual(len(data), 2)
+
+    def test_every_message_of_the_tool_is_explained(self):
+        messages = source_messages()
+        self.assertIn("Missing answer.", messages)
+        self.assertIn("nightplot: the console output failed", messages)
+        texts = {
+            "README.md": documents.words(documents.read("README.md")),
+            "README.ja.md": documents.words(documents.read("README.ja.md")),
+            "doc/nightplot.1.in": documents.roff_prose(documents.read("doc/nightplot.1.in")),
+        }
+        for message in messages:
+            for name, text in texts.items():
+                with self.subTest(message=message, document=name):
+                    self.assertIn(message, text)
+
+    def test_the_manual_page_says_what_the_readme_says(self):
+        readme = documents.read("README.md")
+        table = {}
+        for line in readme.split("\n"):
+            row = re.match(r'^\| "(.*)" \| (.*) \|$', line)
+            if row:
+                table[row.group(1)] = documents.words(row.group(2))
+        self.assertGreater(len(table), 10)
+        page = documents.read("doc/nightplot.1.in")
+        entries = {}
+        for entry in re.finditer(r'^\.TP\n\.B "(.*)"\n((?:[^.\n].*\n)+)', page, re.M):
+            entries[documents.roff_unescape(entry.group(1))] = documents.words(
+                documents.roff_unescape(entry.group(2)))
+        self.assertEqual(entries, table)
+        # The plot file's fate on a failure: each paragraph and item of the
+        # README's section, word for word in the manual page.
+        section = documents.markdown_section(readme, "### When a run fails")
+        prose = documents.roff_prose(page)
+        paragraphs = re.split(r"\n\n|\n- ", section.split("\n\nThe flush to disk")[0])
+        self.assertGreater(len(paragraphs), 5)
+        for paragraph in paragraphs:
+            with self.subTest(paragraph=paragraph[:40]):
+                self.assertIn(documents.words(paragraph.lstrip("- ")), prose)
+
+
+def source_messages():
+    """The messages the tool's sources hold: the console's, and the first
+    words of those on standard error."""
+    messages = set()
+    for name in ("driver/nightplot.cpp", "driver/dialogue.cpp", "driver/command_line.cpp"):
+        text = documents.read(name)
+        for literal in re.findall(r'^(?:static )?const char \w+\[\] = "([^"]+)";', text, re.M):
+            if literal.endswith("\\n") or literal.endswith(" "):
+                messages.add(literal.replace("\\n", "").strip())
+        for literal in re.findall(r'usage_error\("([^"]+)"', text):
+            messages.add("nightplot: " + literal)
+        for literal in re.findall(r'parse_number\([^"]*"([^"]+)"', text):
+            messages.add("nightplot: " + literal)
+        for literal in re.findall(r'output_text\(errors, "nightplot: ([^"]+)"\)', text):
+            messages.add("nightplot: " + literal.strip())
+        for literal in re.findall(r'report_file_error\(errors, "([^"]+)"', text):
+            if literal != "the name holds a NUL byte" and " " in literal:
+                messages.add("nightplot: " + literal)
+    return sorted(messages)
+
+
+def main():
+    global TOOL, EMULATOR, WINDOWS, README_TXT
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--readme-txt", default="", help="the Windows zip's README.txt")
+    args, rest = parser.parse_known_args()
+    TOOL, EMULATOR, WINDOWS, README_TXT = (os.path.abspath(args.tool), args.emulator,
+                                           args.windows, args.readme_txt)
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > len(result.skipped) else 1)
+
+
+if __name__ == "__main__":
+    main()
