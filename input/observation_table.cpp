@@ -229,19 +229,25 @@ Observation decode_observation(const char* stamp_field, const char* value_field)
     return Observation{time.night_key, time.hour, value};
 }
 
-// "  %5.2f %7.3f \n" of hour and value, built whole and written at once.
+// "  %5.2f %7.3f \n" of hour and value, built whole: in the console's buffer
+// when it has room for the longest line, else here and then copied.
 static void echo_observation(OutputStream& console, const Observation& entry)
 {
     char line[2 * fixed_text_size + 8];
+    char* room = output_room(console, sizeof line);
+    char* text = room != nullptr ? room : line;
     std::size_t length = 0;
-    line[length++] = ' ';
-    line[length++] = ' ';
-    length += format_fixed(line + length, entry.hour, 5, 2);
-    line[length++] = ' ';
-    length += format_fixed(line + length, entry.value, 7, 3);
-    line[length++] = ' ';
-    line[length++] = '\n';
-    output_bytes(console, line, length);
+    text[length++] = ' ';
+    text[length++] = ' ';
+    length += format_fixed(text + length, entry.hour, 5, 2);
+    text[length++] = ' ';
+    length += format_fixed(text + length, entry.value, 7, 3);
+    text[length++] = ' ';
+    text[length++] = '\n';
+    if (room != nullptr)
+        output_commit(console, length);
+    else
+        output_bytes(console, line, length);
 }
 
 // Decodes a record's fields into entry `index` of the table and echoes it.
