@@ -137,9 +137,10 @@ static bool read_token(DataBytes& in, char* field)
 
 // The first byte from `next` on that is no token byte; the blank after the
 // block stops it at the latest.  Eight bytes are tested at once: only a byte
-// below 0x21 can end a token, and the word test flags each of them (a flag
-// above the first may be false, the first is exact), so the table is asked
-// only about the first byte flagged.
+// below 0x21 can end a token, and the table is asked only about the first of
+// them.  A byte is below 0x21 when its top bit is clear and its low seven
+// bits plus 0x5F do not reach 0x80; the sum stays below 0x100 in every byte,
+// so nothing carries from one byte to the next.
 static const unsigned char* token_end(const unsigned char* next)
 {
     static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
@@ -147,7 +148,8 @@ static const unsigned char* token_end(const unsigned char* next)
     for (;;) {
         std::uint64_t word;
         std::memcpy(&word, next, sizeof word);
-        std::uint64_t below_0x21 = (word - 0x21 * ones) & ~word & 0x80 * ones;
+        std::uint64_t at_least_0x21 = ((word & 0x7F * ones) + 0x5F * ones) | word;
+        std::uint64_t below_0x21 = ~at_least_0x21 & 0x80 * ones;
         if (below_0x21 == 0) {
             next += sizeof word;
             continue;
