@@ -100,6 +100,39 @@ void output_int(OutputStream& out, long long value)
     output_bytes(out, digits, static_cast<std::size_t>(made.ptr - digits));
 }
 
+// "00" to "99": the digits of a number below 100, two at a time.
+struct DigitPairs {
+    char of[200];
+};
+
+static constexpr DigitPairs digit_pairs = [] {
+    DigitPairs pairs{};
+    for (int number = 0; number < 100; ++number) {
+        pairs.of[2 * number] = static_cast<char>('0' + number / 10);
+        pairs.of[2 * number + 1] = static_cast<char>('0' + number % 10);
+    }
+    return pairs;
+}();
+
+// The digits of `number` written backwards, two at a time, to end at `end`:
+// the first.
+static char* put_digits_before(char* end, std::uint32_t number)
+{
+    char* place = end;
+    while (number >= 100) {
+        place -= 2;
+        std::memcpy(place, &digit_pairs.of[2 * (number % 100)], 2);
+        number /= 100;
+    }
+    if (number >= 10) {
+        place -= 2;
+        std::memcpy(place, &digit_pairs.of[2 * number], 2);
+    } else {
+        *--place = static_cast<char>('0' + number);
+    }
+    return place;
+}
+
 std::size_t fixed_digits_exact(char* text, float value, int width, int precision)
 {
     static const double scale[] = {1.0, 10.0, 100.0, 1000.0};
@@ -124,36 +157,37 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
                           : precision == 1 ? magnitude / 10
                                            : magnitude;
     std::uint32_t fraction = magnitude - whole * unit[precision];
-    char digits[16];
-    char* place = digits;
+
+    // The text is built among blanks: the whole part backwards from `point`,
+    // then the point and three decimals, of which the first `precision` are
+    // kept.  The blanks before it are the padding: the text right-aligned in
+    // `width` starts `width` bytes before its end, or at its own first byte
+    // when it is longer.  At most 12 bytes are the text (sign, ten digits
+    // and the point), at most 16 are copied.
+    char piece[32];
+    std::memset(piece, ' ', sizeof piece);
+    char* const point = piece + 12;
+    char* place = put_digits_before(point, whole);
     if (std::signbit(value))
-        *place++ = '-';
-    place = std::to_chars(place, digits + sizeof digits, whole).ptr;
+        *--place = '-';
+    char* text_end = point;
     if (precision > 0) {
-        // Three decimals always, of which the first `precision` are kept.
         std::uint32_t thousandths = fraction * unit[3 - precision];
-        place[0] = '.';
-        place[1] = static_cast<char>('0' + thousandths / 100);
-        place[2] = static_cast<char>('0' + thousandths / 10 % 10);
-        place[3] = static_cast<char>('0' + thousandths % 10);
-        place += 1 + precision;
+        point[0] = '.';
+        point[1] = static_cast<char>('0' + thousandths / 100);
+        std::memcpy(point + 2, &digit_pairs.of[2 * (thousandths % 100)], 2);
+        text_end += 1 + precision;
     }
-    std::size_t length = static_cast<std::size_t>(place - digits);
-    std::size_t pad = static_cast<std::size_t>(width) > length
-                          ? static_cast<std::size_t>(width) - length
-                          : 0;
-    // Copies of fixed size take a few moves each: eight blanks (the widest
-    // padding), then all 16 bytes of digits; the room after the text is the
-    // caller's to overwrite.
-    std::memcpy(text, "        ", 8);
-    std::memcpy(text + pad, digits, sizeof digits);
-    return pad + length;
+    char* start = place < text_end - width ? place : text_end - width;
+    std::memcpy(text, start, 16);
+    return static_cast<std::size_t>(text_end - start);
 }
 
-std::size_t format_fixed(char* text, float value, int width, int precision)
+// The text of a number that fixed_digits_exact() leaves out, kept apart so
+// that the common numbers do not pay for its room.
+[[gnu::noinline]] static std::size_t format_fixed_by_to_chars(char* text, float value, int width,
+                                                              int precision)
 {
-    if (std::size_t length = fixed_digits_exact(text, value, width, precision))
-        return length;
     char digits[fixed_text_size];
     std::to_chars_result made = std::to_chars(digits, digits + sizeof digits,
                                               static_cast<double>(value), std::chars_format::fixed,
@@ -165,6 +199,13 @@ std::size_t format_fixed(char* text, float value, int width, int precision)
     std::memset(text, ' ', pad);
     std::memcpy(text + pad, digits, length);
     return pad + length;
+}
+
+std::size_t format_fixed(char* text, float value, int width, int precision)
+{
+    if (std::size_t length = fixed_digits_exact(text, value, width, precision))
+        return length;
+    return format_fixed_by_to_chars(text, value, width, precision);
 }
 
 bool output_flush(OutputStream& out)

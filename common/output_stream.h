@@ -54,6 +54,14 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
 // `count` exceeds the buffer.
 char* output_reserve(OutputStream& out, std::size_t count);
 void output_commit(OutputStream& out, std::size_t count);
+// The room for `count` bytes after those gathered, when the buffer has it
+// without a write, to be filled and kept with output_commit(); null, and
+// nothing done, when it has not.  Bytes put there go out exactly as the same
+// bytes given to output_bytes() would.
+inline char* output_room(OutputStream& out, std::size_t count)
+{
+    return out.size - out.length >= count ? out.bytes + out.length : nullptr;
+}
 // Hands the buffered bytes to the stream and flushes it; false if any write
 // since output_start() failed, with the system's error of the first in
 // `error`.

@@ -1,6 +1,9 @@
 #include "input/observation_table.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "common/platform.h"
 #include "input/decimal_field.h"
@@ -21,14 +24,17 @@ constexpr std::size_t field_size = 32;  // 31 bytes and the terminating NUL
 
 // The data file, read in blocks: one for the whole run, kept in static
 // storage.
+constexpr std::size_t block_size = 1 << 14;
 struct DataBytes {
     std::FILE* stream;
     std::size_t position;
     std::size_t length;
-    bool ended;                          // no more bytes: end of file, Ctrl-Z or a read error
-    bool failed;                         // the stream reported an error
-    int error;                           // the system's error of that read
-    unsigned char bytes[(1 << 14) + 1];  // and a blank after the bytes read
+    bool ended;   // no more bytes: end of file, Ctrl-Z or a read error
+    bool failed;  // the stream reported an error
+    int error;    // the system's error of that read
+    // The bytes read, a blank after them, and room for token_end() to look
+    // 7 bytes past that blank.
+    unsigned char bytes[block_size + 8];
 };
 
 // What each byte is to the text rules of the data file.
@@ -51,14 +57,14 @@ static constexpr ByteKinds byte_kinds = [] {
 }();
 
 // Reads the next block; false at the end of the input.  A blank follows the
-// bytes read, so that a run of token bytes stops at the block's end without
-// a test of its own.
+// bytes read (also when there are none), so that a run of token bytes stops
+// at the block's end without a test of its own.
 static bool refill(DataBytes& in)
 {
     if (in.ended)
         return false;
     in.position = 0;
-    in.length = std::fread(in.bytes, 1, sizeof in.bytes - 1, in.stream);
+    in.length = std::fread(in.bytes, 1, block_size, in.stream);
     in.bytes[in.length] = ' ';
     if (in.length == 0) {
         in.ended = true;
@@ -123,6 +129,94 @@ static bool read_token(DataBytes& in, char* field)
     return true;
 }
 
+// Most records are read by the code below, without the tests of
+// read_token(): it takes the common token, white space and then at most 31
+// token bytes that end, before the block's end, at a separator or at a CR
+// and a separator (a CR LF line break).  Every other token, and the record
+// it is in, is read by read_token().
+
+// The first byte from `next` on that is no token byte; the blank after the
+// block stops it at the latest.  Eight bytes are tested at once: only a byte
+// below 0x21 can end a token, and the table is asked only about the first of
+// them.  A byte is below 0x21 when its top bit is clear and its low seven
+// bits plus 0x5F do not reach 0x80; the sum stays below 0x100 in every byte,
+// so nothing carries from one byte to the next.
+static const unsigned char* token_end(const unsigned char* next)
+{
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    for (;;) {
+        std::uint64_t word;
+        std::memcpy(&word, next, sizeof word);
+        std::uint64_t at_least_0x21 = ((word & 0x7F * ones) + 0x5F * ones) | word;
+        std::uint64_t below_0x21 = ~at_least_0x21 & 0x80 * ones;
+        if (below_0x21 == 0) {
+            next += sizeof word;
+            continue;
+        }
+        next += std::countr_zero(below_0x21) / 8;
+        if (byte_kinds.of[*next] != token_byte)
+            return next;
+        ++next;
+    }
+}
+
+// Copies `count` bytes, 1 to 31, in a few moves of fixed size: two that
+// overlap cover any count from one size to twice it.  Only those `count`
+// bytes are read and written.
+static void copy_token_bytes(char* to, const unsigned char* from, std::size_t count)
+{
+    if (count >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + count - 16, from + count - 16, 16);
+    } else if (count >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else {
+        to[0] = static_cast<char>(from[0]);
+        to[count / 2] = static_cast<char>(from[count / 2]);
+        to[count - 1] = static_cast<char>(from[count - 1]);
+    }
+}
+
+// Reads the common token at `next` into `field`, as read_token() would:
+// the byte after its separator, or null when it is no common token.
+static const unsigned char* read_common_token(const unsigned char* next, const unsigned char* end,
+                                              char* field)
+{
+    while (next < end && byte_kinds.of[*next] == separator)
+        ++next;
+    const unsigned char* start = next;
+    next = token_end(start);
+    std::size_t count = static_cast<std::size_t>(next - start);
+    if (*next == '\r')
+        ++next;
+    if (count == 0 || count >= field_size || next >= end || byte_kinds.of[*next] != separator)
+        return nullptr;
+    copy_token_bytes(field, start, count);
+    field[count] = '\0';
+    return next + 1;
+}
+
+// Reads the next record when its four tokens are common ones: false, with
+// the position kept, when one is not.  The fields may then hold the tokens
+// before it, which read_token() reads again the same.
+static bool read_common_record(DataBytes& in, char (*fields)[field_size])
+{
+    const unsigned char* next = in.bytes + in.position;
+    const unsigned char* end = in.bytes + in.length;
+    for (int token = 0; token < record_tokens; ++token) {
+        next = read_common_token(next, end, fields[token]);
+        if (next == nullptr)
+            return false;
+    }
+    in.position = static_cast<std::size_t>(next - in.bytes);
+    return true;
+}
+
 // A value above this is taken as written in tenths (125 for 12.5) and
 // scaled once: a value above 200 stays above it after scaling.
 constexpr float largest_plain_value = 20.0f;
@@ -137,19 +231,36 @@ Observation decode_observation(const char* stamp_field, const char* value_field)
     return Observation{time.night_key, time.hour, value};
 }
 
-// "  %5.2f %7.3f \n" of hour and value, built whole and written at once.
+// "  %5.2f %7.3f \n" of hour and value, built whole: in the console's buffer
+// when it has room for the longest line, else here and then copied.
 static void echo_observation(OutputStream& console, const Observation& entry)
 {
     char line[2 * fixed_text_size + 8];
+    char* room = output_room(console, sizeof line);
+    char* text = room != nullptr ? room : line;
     std::size_t length = 0;
-    line[length++] = ' ';
-    line[length++] = ' ';
-    length += format_fixed(line + length, entry.hour, 5, 2);
-    line[length++] = ' ';
-    length += format_fixed(line + length, entry.value, 7, 3);
-    line[length++] = ' ';
-    line[length++] = '\n';
-    output_bytes(console, line, length);
+    text[length++] = ' ';
+    text[length++] = ' ';
+    length += format_fixed(text + length, entry.hour, 5, 2);
+    text[length++] = ' ';
+    length += format_fixed(text + length, entry.value, 7, 3);
+    text[length++] = ' ';
+    text[length++] = '\n';
+    if (room != nullptr)
+        output_commit(console, length);
+    else
+        output_bytes(console, line, length);
+}
+
+// Decodes a record's fields into entry `index` of the table and echoes it.
+static void keep_record(ObservationTable& table, int index, const char (*fields)[field_size],
+                        OutputStream& console)
+{
+    Observation entry = decode_observation(fields[1], fields[2]);
+    table.night_key[index] = entry.night_key;
+    table.hour[index] = entry.hour;
+    table.value[index] = entry.value;
+    echo_observation(console, entry);
 }
 
 ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStream& console)
@@ -157,6 +268,7 @@ ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStr
     static DataBytes in;
     in.stream = data;
     in.position = in.length = 0;
+    in.bytes[0] = ' ';  // the blank after no bytes read
     in.ended = in.failed = false;
     in.error = 0;
     char fields[record_tokens][field_size] = {};
@@ -164,6 +276,10 @@ ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStr
     int count = 0;
     ReadStatus status = ReadStatus::complete;
     for (;;) {
+        if (count < observation_max_records && read_common_record(in, fields)) {
+            keep_record(table, count++, fields, console);
+            continue;
+        }
         if (!read_token(in, fields[0]))
             break;
         if (count == observation_max_records) {
@@ -173,12 +289,7 @@ ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStr
         for (int token = 1; token < record_tokens; ++token)
             if (!read_token(in, fields[token]))
                 break;
-        Observation entry = decode_observation(fields[1], fields[2]);
-        table.night_key[count] = entry.night_key;
-        table.hour[count] = entry.hour;
-        table.value[count] = entry.value;
-        echo_observation(console, entry);
-        ++count;
+        keep_record(table, count++, fields, console);
     }
     table.night_key[count] = 0.0f;
     if (status == ReadStatus::complete && in.failed)

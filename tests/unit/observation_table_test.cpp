@@ -156,6 +156,18 @@ TEST(ObservationReader, KeepsThirtyOneBytesOfALongToken)
     EXPECT_EQ(r.echo, "  21.50  12.578 \n  21.00  11.000 \n");
 }
 
+TEST(ObservationReader, ReadsRecordsAcrossTheEndOfABlock)
+{
+    // The file is read in blocks of 16 KiB: blanks move the two records
+    // across a block's end at every offset, CR LF between them.
+    const std::string records = "S 201708252030 12.9 A\r\nS 201708252100 11.2 AB\r\n";
+    for (std::size_t shift = 0; shift <= records.size() + 1; ++shift) {
+        Reading r = read_bytes(std::string((1 << 14) - shift, ' ') + records);
+        EXPECT_EQ(r.result.count, 2) << shift;
+        EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n") << shift;
+    }
+}
+
 TEST(ObservationReader, StopsAtTheTableCapacity)
 {
     std::string records;
