@@ -9,10 +9,12 @@ on the screen before it types.
 """
 
 import os
+import itertools
 import subprocess
 import time
 
 TIMEOUT = 120  # seconds for one screen to appear
+SOCKETS = itertools.count()
 
 DATA_PROMPT = "data file name = "
 UT_PROMPT = "UTに変換しますか (y/n) "
@@ -23,7 +25,9 @@ class Screen:
 
     def __init__(self, folder, command, environment):
         self.environment = environment
-        self.socket = os.path.join(folder, "tmux.socket")
+        # A socket of its own for each screen: a server just told to end may
+        # still hold the last one.
+        self.socket = os.path.join(folder, "tmux-%d.socket" % next(SOCKETS))
         config = os.path.join(folder, "tmux.conf")
         with open(config, "w") as f:
             f.write("set -g history-limit 10000\nset -g remain-on-exit on\n")
