@@ -45,8 +45,14 @@ void set_up_process()
     ending.sa_handler = remove_temporary_and_end;
     sigemptyset(&ending.sa_mask);
     static const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
-    for (int signal_number : ending_signals)
+    for (int signal_number : ending_signals) {
+        // A signal the run was started to ignore (nohup, a background job)
+        // stays ignored.
+        struct sigaction started;
+        if (sigaction(signal_number, nullptr, &started) == 0 && started.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal_number, &ending, nullptr);
+    }
 }
 
 int last_system_error()

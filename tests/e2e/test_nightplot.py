@@ -725,6 +725,17 @@ class PlotFileFate(Case):
                 child.stdout.close()
                 self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
                 self.assertNothingLeft()
+        # A run started to ignore the hang-up, as nohup starts it, goes on.
+        child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, cwd=self.folder,
+                                 preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        deadline = time.monotonic() + 60
+        while not self.temporary_files() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        child.send_signal(signal.SIGHUP)
+        self.assertEqual(child.communicate(timeout=120)[0], self.console)
+        self.assertEqual(child.returncode, 0)
+        self.assertEqual(Run(0, b"", self.folder).file(), self.complete)
 
     def test_two_runs_at_once(self):
         other = self.run_tool(b"", args=["-u"] + self.ARGS)
