@@ -619,6 +619,14 @@ def many_nights(count):
                    for i in range(count)).encode()
 
 
+def posix_only(reason):
+    """Marks a test that needs POSIX, with the reason it skips elsewhere."""
+    def mark(test):
+        test.posix_only = reason
+        return test
+    return mark
+
+
 class PlotFileFate(Case):
     """Whatever happens during a run, lc.txt is the earlier file or the
     complete new one, and no temporary file is left beside it."""
@@ -626,6 +634,11 @@ class PlotFileFate(Case):
     ARGS = ["-y", "79", "-x", "79", "data.txt"]
 
     def setUp(self):
+        # A test that cannot run on Windows skips before the runs it would
+        # not use.
+        reason = getattr(getattr(self, self._testMethodName), "posix_only", None)
+        if WINDOWS and reason:
+            self.skipTest(reason)
         super().setUp()
         self.put("data.txt", many_nights(300))
         complete = self.run_tool(b"", args=self.ARGS)
@@ -661,9 +674,8 @@ class PlotFileFate(Case):
         self.assertEqual(Run(1, b"", self.folder).file(), self.complete)
         self.assertNothingLeft()
 
+    @posix_only("a POSIX device")
     def test_a_full_console_device(self):
-        if WINDOWS:
-            self.skipTest("a POSIX device")
         with open("/dev/full", "wb") as full:
             done = subprocess.run(TOOL + self.ARGS, stdout=full, stderr=subprocess.PIPE,
                                   cwd=self.folder, timeout=120)
@@ -672,10 +684,9 @@ class PlotFileFate(Case):
         self.assertEqual(Run(1, b"", self.folder).file(), self.complete)
         self.assertNothingLeft()
 
-    def test_a_full_file_system(self):
-        if WINDOWS:
-            self.skipTest("Wine's server, not the program, creates the files: it does not "
+    @posix_only("Wine's server, not the program, creates the files: it does not "
                           "see a mount of the test's own namespace")
+    def test_a_full_file_system(self):
         namespace = ["unshare", "--mount"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
         if subprocess.run(namespace + ["true"], stderr=subprocess.DEVNULL).returncode != 0:
             self.skipTest("no private mount namespace here")
@@ -706,9 +717,8 @@ class PlotFileFate(Case):
         self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
         self.assertNothingLeft()
 
+    @posix_only("POSIX signals")
     def test_signals_while_the_plot_file_is_written(self):
-        if WINDOWS:
-            self.skipTest("POSIX signals")
         import signal
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=number):
@@ -748,9 +758,8 @@ class PlotFileFate(Case):
             self.assertIn(Run(0, b"", self.folder).file(), plots)
             self.assertNothingLeft()
 
+    @posix_only("POSIX descriptors")
     def test_closed_standard_streams(self):
-        if WINDOWS:
-            self.skipTest("POSIX descriptors")
         done = self.shell('exec "$@" >&- 2>&-', *TOOL, *self.ARGS)
         self.assertEqual(done.returncode, 0)
         self.assertEqual(Run(0, b"", self.folder).file(), self.complete)
@@ -787,9 +796,8 @@ class PlotFileFate(Case):
             both = Run(0, b"", self.folder).file("piped.txt")
             self.assertEqual(len(both), len(self.console) + len(self.complete))
 
+    @posix_only("POSIX permissions")
     def test_a_read_only_plot_file(self):
-        if WINDOWS:
-            self.skipTest("POSIX permissions")
         path = os.path.join(self.folder, "lc.txt")
         os.chmod(path, 0o444)
         os.chmod(self.folder, 0o777)
@@ -800,9 +808,8 @@ class PlotFileFate(Case):
         self.assertEqual(run.file(), OLDER_PLOT)
         self.assertNothingLeft()
 
+    @posix_only("POSIX permissions")
     def test_the_new_file_keeps_the_permission_bits(self):
-        if WINDOWS:
-            self.skipTest("POSIX permissions")
         path = os.path.join(self.folder, "lc.txt")
         os.chmod(path, 0o640)
         self.assertEqual(self.run_tool(b"", args=self.ARGS).status, 0)
@@ -812,9 +819,8 @@ class PlotFileFate(Case):
         self.assertEqual(done.returncode, 0)
         self.assertEqual(os.stat(path).st_mode & 0o7777, 0o640)
 
+    @posix_only("POSIX links, FIFOs and devices")
     def test_links_fifos_and_devices(self):
-        if WINDOWS:
-            self.skipTest("POSIX links, FIFOs and devices")
         path = os.path.join(self.folder, "lc.txt")
         os.remove(path)
         # A symbolic link: the file it points to is replaced, the link stays.
