@@ -177,12 +177,12 @@ def code_lines():
     return {name: [l.strip() for l in lines if "nightplot" in l] for name, lines in found.items()}
 
 
-def file_data(spec):
-    if spec == "VSTAR":
+def file_data(content):
+    if content == "VSTAR":
         return star_records("VSTAR")
-    if spec == "RSTAR":
+    if content == "RSTAR":
         return star_records("RSTAR", without_estimates=True)
-    return spec
+    return content
 
 
 class Documents(unittest.TestCase):
@@ -207,10 +207,10 @@ class Documents(unittest.TestCase):
     def run_command(self, command):
         shell, files, check = COMMANDS[command]
         layout = {}
-        for name, spec in files.items():
-            if spec is None:
-                spec = example(os.path.basename(name))
-            layout[name] = file_data(spec)
+        for name, content in files.items():
+            if content is None:
+                content = example(os.path.basename(name))
+            layout[name] = file_data(content)
         folder = Folder(self.top, layout)
         if check == "transcript":
             self.check_transcript(folder)
