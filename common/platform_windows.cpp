@@ -264,6 +264,25 @@ static void remove_temporary()
     SetLastError(error);
 }
 
+// Windows refuses to replace a file that another program holds open for a
+// moment (a second run checking it, a virus scanner): the move is tried
+// again for up to two seconds.  The file was found writable before.
+static bool move_over_target()
+{
+    constexpr int attempts = 40;
+    constexpr DWORD pause_milliseconds = 50;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(temporary_path, target_path,
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+            attempt == attempts)
+            return false;
+        Sleep(pause_milliseconds);
+    }
+}
+
 bool commit_replacement(std::FILE* stream)
 {
     if (!replacing)
@@ -283,8 +302,7 @@ bool commit_replacement(std::FILE* stream)
         return false;
     }
     InterlockedExchange(&temporary_exists, 0);  // from here on the name may be the plot file's
-    if (!MoveFileExW(temporary_path, target_path,
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!move_over_target()) {
         remove_temporary();
         return false;
     }
