@@ -86,8 +86,12 @@ class Folder:
                     f.write(data)
 
     def run(self, command, shell):
-        if shell == "cmd":
+        if shell == WINDOWS_CMD:
             argv = [EMULATOR, "cmd", "/c", command]
+        elif shell == WINE:
+            # The command starts Wine itself: in the environment the build's
+            # Wine keeps everything under the build folder.
+            argv = [EMULATOR, "--exec", "sh", "-c", command]
         else:
             argv = ["sh", "-c", command]
         environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"])
@@ -215,7 +219,7 @@ class Documents(unittest.TestCase):
         if check == "transcript":
             self.check_transcript(folder)
             return
-        done = folder.run(command, "cmd" if shell == WINDOWS_CMD else "sh")
+        done = folder.run(command, shell)
         self.assertEqual(done.returncode, 0, done.stderr)
         if shell != WINE:
             self.assertEqual(done.stderr, b"")
