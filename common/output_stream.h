@@ -19,8 +19,11 @@
 // fill that block again.  Only output_flush() writes a part block.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 struct OutputStream {
     std::FILE* stream;
@@ -37,6 +40,19 @@ void output_bytes(OutputStream& out, const char* bytes, std::size_t count);
 void output_text(OutputStream& out, const char* text);
 // "%d" of an integer.
 void output_int(OutputStream& out, long long value);
+// A line built whole in a caller's buffer before it goes out at once: each
+// copies its text at `place` and returns the end.  An int takes at most
+// int_text_size characters ("-2147483648").
+constexpr std::size_t int_text_size = 11;
+inline char* append_text(char* place, std::string_view text)
+{
+    std::memcpy(place, text.data(), text.size());
+    return place + text.size();
+}
+inline char* append_int(char* place, int value)
+{
+    return std::to_chars(place, place + int_text_size, value).ptr;
+}
 // "%W.Pf" of a number into `text`, which has fixed_text_size bytes of room,
 // all of which may be written; its length.  Correctly rounded on its exact
 // binary value, ties to even, right-aligned in at least `width` characters;

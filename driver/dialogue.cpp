@@ -246,19 +246,27 @@ static const char* ask_typed_data_file(std::FILE* answers, OutputStream& console
     }
 }
 
+// Asks `prompt` until a line that is not empty is typed, folded and trimmed
+// (typed_answer()) in `line` and `length`; false when the answers end.
+static bool ask_typed_answer(std::FILE* answers, OutputStream& console, const char* prompt,
+                             char* line, std::size_t size, std::size_t& length)
+{
+    do {
+        output_text(console, prompt);
+        if (!read_typed_line(answers, console, line, size, length))
+            return false;
+        length = typed_answer(line, size, length);
+    } while (length == 0);
+    return true;
+}
+
 // Asks the UT question until the answer starts with y or n, either case.
 static const char* ask_typed_universal_time(std::FILE* answers, OutputStream& console,
                                             RunSettings& settings)
 {
     static char line[axis_answer_size];
-    for (;;) {
-        std::size_t length = 0;
-        output_text(console, ut_prompt(console));
-        if (!read_typed_line(answers, console, line, sizeof line, length))
-            return missing_typed_answer();
-        length = typed_answer(line, sizeof line, length);
-        if (length == 0)
-            continue;
+    std::size_t length = 0;
+    while (ask_typed_answer(answers, console, ut_prompt(console), line, sizeof line, length)) {
         char first = length < sizeof line ? line[0] : '\0';
         if (first == 'y' || first == 'Y' || first == 'n' || first == 'N') {
             settings.universal_time = first == 'y' || first == 'Y';
@@ -266,6 +274,7 @@ static const char* ask_typed_universal_time(std::FILE* answers, OutputStream& co
         }
         output_text(console, yes_or_no);
     }
+    return missing_typed_answer();
 }
 
 // Asks an axis question until the answer is an integer in [low, high].
@@ -273,18 +282,13 @@ static const char* ask_typed_axis(std::FILE* answers, OutputStream& console, con
                                   int low, int high, const char* complaint, int& value)
 {
     static char line[axis_answer_size];
-    for (;;) {
-        std::size_t length = 0;
-        output_text(console, prompt);
-        if (!read_typed_line(answers, console, line, sizeof line, length))
-            return missing_typed_answer();
-        length = typed_answer(line, sizeof line, length);
-        if (length == 0)
-            continue;
+    std::size_t length = 0;
+    while (ask_typed_answer(answers, console, prompt, line, sizeof line, length)) {
         if (length < sizeof line && parse_axis_answer(line, length, low, high, value))
             return nullptr;
         output_text(console, complaint);
     }
+    return missing_typed_answer();
 }
 
 static const char* ask_typed_settings(std::FILE* answers, OutputStream& console,

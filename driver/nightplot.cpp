@@ -11,7 +11,7 @@
 #include "input/observation_table.h"
 #include "plot/night_loop.h"
 #include "plot/plot_grid.h"
-#include "plot/render.h"  // plot_block_room
+#include "plot/render.h"  // plot_block_size
 
 static const char cannot_open_input[] = "Cannot open input file. 0\n";
 static const char cannot_read_input[] = "Cannot read input file.\n";
@@ -28,7 +28,7 @@ static_assert(observation_max_records == 4999, "the message names the limit");
 constexpr std::size_t console_buffer_size = 1 << 15;
 constexpr std::size_t plot_buffer_size = 1 << 16;
 constexpr std::size_t error_buffer_size = 1 << 10;
-static_assert(console_buffer_size >= plot_block_room && plot_buffer_size >= plot_block_room);
+static_assert(console_buffer_size >= plot_block_size && plot_buffer_size >= plot_block_size);
 
 // Everything a run works with, allocated once.
 struct RunState {

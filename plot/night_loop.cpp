@@ -1,28 +1,11 @@
 #include "plot/night_loop.h"
 
-#include <charconv>
-#include <cstring>
-#include <string_view>
-
 #include "plot/night_range.h"
-
-static char* append_text(char* place, std::string_view text)
-{
-    std::memcpy(place, text.data(), text.size());
-    return place + text.size();
-}
-
-// An int in at most 11 characters ("-2147483648"), which is all the room it
-// is given.
-static char* append_int(char* place, int value)
-{
-    return std::to_chars(place, place + 11, value).ptr;
-}
 
 // Built whole and written at once: one piece of output, not nine.
 static void write_range_line(OutputStream& console, const NightRange& night)
 {
-    char line[80];  // 28 bytes of text and four numbers of at most 11 characters
+    char line[28 + 4 * int_text_size];  // its text and four numbers
     char* place = append_text(line, "\nY max=");
     place = append_int(place, night.value_top);
     place = append_text(place, " min=");

@@ -1,8 +1,6 @@
 #include "plot/render.h"
 
-#include <charconv>
 #include <cstring>
-#include <string_view>
 
 // A line end: its bytes and their count.
 struct LineEnd {
@@ -72,25 +70,12 @@ void patch_drawn_cells(RenderedNight& night, const PlotGrid& grid)
         patch_cell(night, grid, grid.drawn[i]);
 }
 
-static char* append_text(char* place, std::string_view text)
-{
-    std::memcpy(place, text.data(), text.size());
-    return place + text.size();
-}
-
-// An int in at most 11 characters ("-2147483648"), which is all the room it
-// is given.
-static char* append_int(char* place, int value)
-{
-    return std::to_chars(place, place + 11, value).ptr;
-}
-
 // The key after the console block and the file block's heading are built
 // whole, so that each stream takes two pieces a night.
 void write_night_plot(OutputStream& console, OutputStream& plot_file, const RenderedNight& night,
                       int night_key, int records)
 {
-    char text[48];  // 14 bytes of text and two numbers of at most 11 characters
+    char text[14 + 2 * int_text_size];  // the longer text and two numbers
     output_bytes(console, night.console, night.console_size);
     char* place = append_int(text, night_key);
     place = append_text(place, " ");

@@ -23,13 +23,9 @@
 // The longest end of a plot line: " (JST)" and CR LF.
 constexpr std::size_t longest_line_end = 8;
 
-// The most a plot's lines take, with a grid row to spare.  Streams that
-// receive plots are given buffers at least this large, so that a block goes
-// out in one write or two.
-constexpr std::size_t plot_block_room = (max_rows + 1) * (max_columns + 1 + longest_line_end) +
-                                        grid_size;
-
-// The largest block: every line with the longest end.
+// The largest block: every line with the longest end.  Streams that receive
+// plots are given buffers at least this large, so that a block goes out in
+// one write or two.
 constexpr std::size_t plot_block_size = (max_rows + 1) * (max_columns + 1 + longest_line_end);
 
 // Both blocks of the last night rendered, what they were made for, and the
