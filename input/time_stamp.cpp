@@ -43,17 +43,43 @@ static int previous_day_key(const char* stamp)
 constexpr float night_ends_at_hour = 18.0f;
 constexpr float hours_a_day = 24.0f;
 
+// hh + mm/60: the minutes' part and the sum each rounded once in extended
+// precision, then the sum rounded to single.
+static constexpr float clock_hour(int hour, int minutes)
+{
+    constexpr long double one_sixtieth = 1.0L / 60.0L;
+    return static_cast<float>(static_cast<float>(hour) + minutes * one_sixtieth);
+}
+
+// The hour of every clock time from 00:00 to 23:59, worked out once: real
+// stamps take them from here, and only other digits are computed.
+constexpr int clock_hours_a_day = 24;
+constexpr int clock_minutes = 60;
+struct ClockHours {
+    float of[clock_hours_a_day][clock_minutes];
+};
+
+static constexpr ClockHours clock_hours = [] {
+    ClockHours hours{};
+    for (int hour = 0; hour < clock_hours_a_day; ++hour)
+        for (int minutes = 0; minutes < clock_minutes; ++minutes)
+            hours.of[hour][minutes] = clock_hour(hour, minutes);
+    return hours;
+}();
+
 StampTime decode_time_stamp(const char* stamp)
 {
-    float key = static_cast<float>(1000 * digit_at(stamp, 4));
-    key = key + static_cast<float>(100 * digit_at(stamp, 5));
-    key = key + static_cast<float>(10 * digit_at(stamp, 6));
-    key = key + static_cast<float>(digit_at(stamp, 7));
+    // MMDD as a float: every partial sum of the digits' worths is an integer
+    // far below 2^24, so adding them as integers gives the same number.
+    float key = static_cast<float>(1000 * digit_at(stamp, 4) + 100 * digit_at(stamp, 5) +
+                                   10 * digit_at(stamp, 6) + digit_at(stamp, 7));
 
-    constexpr long double one_sixtieth = 1.0L / 60.0L;
-    float hour = static_cast<float>(10 * digit_at(stamp, 8) + digit_at(stamp, 9));
+    int hour_digits = 10 * digit_at(stamp, 8) + digit_at(stamp, 9);
     int minutes = 10 * digit_at(stamp, 10) + digit_at(stamp, 11);
-    hour = static_cast<float>(hour + minutes * one_sixtieth);
+    bool clock_time = static_cast<unsigned>(hour_digits) < clock_hours_a_day &&
+                      static_cast<unsigned>(minutes) < clock_minutes;
+    float hour = clock_time ? clock_hours.of[hour_digits][minutes]
+                            : clock_hour(hour_digits, minutes);
 
     if (!(hour > night_ends_at_hour)) {
         hour = hour + hours_a_day;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "input/decimal_field.h"
 
 namespace {
@@ -73,6 +76,71 @@ TEST(DecimalField, RoundsTheProductBeforeAddingTheDigit)
     EXPECT_EQ(parse_decimal_field("16777217"), 16777216.0f);
     // A 21-digit number accumulates a rounding on every step.
     EXPECT_EQ(parse_decimal_field("999999999999999999999"), 1.0e21f);
+}
+
+// The value of a field worked out digit by digit in extended precision, the
+// step rounded to single on every digit and each sum rounded once: the
+// number the parser must give for every field.  `inexact` is set when a sum
+// had more bits than a double holds.
+float extended_reference(const std::string& text, bool& inexact)
+{
+    float result = 0.0f;
+    float step = 1.0f;
+    bool after_point = false;
+    for (std::size_t position = 0; position < text.size() && position < 21; ++position) {
+        unsigned char byte = static_cast<unsigned char>(text[position]);
+        if (byte == 0 || byte >= 'A')
+            break;
+        if (byte == '.') {
+            after_point = true;
+            continue;
+        }
+        int digit = byte - '0';
+        if (!after_point) {
+            result = result * 10.0f;
+            result = static_cast<float>(digit) + result;
+        } else {
+            step = static_cast<float>(step * 0.1L);
+            long double sum = static_cast<long double>(digit) * step + result;
+            if (static_cast<long double>(static_cast<double>(sum)) != sum)
+                inexact = true;
+            result = static_cast<float>(sum);
+        }
+    }
+    return result;
+}
+
+TEST(DecimalField, EveryFieldGivesTheExtendedSumsDigitByDigit)
+{
+    // Fields of every fraction length up to the 21 bytes, over the bytes that
+    // count as digits (points and negative "digits" among them), from a fixed
+    // sequence of pseudo-random numbers.
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int exact = 0, inexact = 0;
+    for (int round = 0; round < 200000; ++round) {
+        bool plain = next() % 4 != 0;  // mostly 0-9, else any byte from 0x01 to '@'
+        auto digit = [&] {
+            return static_cast<char>(plain ? '0' + next() % 10 : 1 + next() % 0x40);
+        };
+        std::string text;
+        for (int whole = static_cast<int>(next() % 8); whole > 0; --whole)
+            text += digit();
+        text += '.';
+        for (int fraction = 1 + static_cast<int>(next() % 20); fraction > 0 && text.size() < 21;
+             --fraction)
+            text += digit();
+        bool any_inexact = false;
+        float expected = extended_reference(text, any_inexact);
+        ASSERT_EQ(parse_decimal_field(text.c_str()), expected) << '"' << text << '"';
+        (any_inexact ? inexact : exact) += 1;
+    }
+    // Both ways of summing were taken.
+    EXPECT_GT(exact, 1000);
+    EXPECT_GT(inexact, 1000);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "input/time_stamp.h"
@@ -73,6 +74,23 @@ TEST(TimeStamp, BytesThatAreNoDigitsCountTheirCodeMinusZero)
         {"2017:8252130", 10825.0f, 21.5f},
     };
     expect_stamps(cases, std::size(cases));
+}
+
+TEST(TimeStamp, EveryHourAndMinuteGivesItsExtendedSum)
+{
+    // Every pair of digit pairs, clock times and others: hh + mm/60 with the
+    // minutes' part and the sum each rounded in extended precision, then the
+    // sum to single, and 24 added at or before 18:00.
+    for (int hh = 0; hh < 100; ++hh)
+        for (int mm = 0; mm < 100; ++mm) {
+            char stamp[13];
+            std::snprintf(stamp, sizeof stamp, "20170825%02d%02d", hh, mm);
+            volatile long double one_sixtieth = 1.0L / 60.0L;  // worked out when the test runs
+            float hour = static_cast<float>(static_cast<float>(hh) + mm * one_sixtieth);
+            if (!(hour > 18.0f))
+                hour = hour + 24.0f;
+            ASSERT_EQ(decode_time_stamp(stamp).hour, hour) << stamp;
+        }
 }
 
 }  // namespace
