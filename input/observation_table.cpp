@@ -20,6 +20,8 @@
 // last record leaves the later buffers holding the previous record's text,
 // and a short token overwrites only its own bytes and NUL.
 constexpr int record_tokens = 4;
+constexpr int stamp_token = 1;          // the tokens that are decoded; the name (0)
+constexpr int value_token = 2;          // and the remark (3) are only read past
 constexpr std::size_t field_size = 32;  // 31 bytes and the terminating NUL
 
 // The data file, read in blocks: one for the whole run, kept in static
@@ -182,36 +184,44 @@ static void copy_token_bytes(char* to, const unsigned char* from, std::size_t co
     }
 }
 
-// Reads the common token at `next` into `field`, as read_token() would:
-// the byte after its separator, or null when it is no common token.
-static const unsigned char* read_common_token(const unsigned char* next, const unsigned char* end,
-                                              char* field)
+// Finds the common token at `next`: its first byte in `start`, its length
+// in `count` and the byte after its separator as the result, or null when
+// it is no common token.
+static const unsigned char* find_common_token(const unsigned char* next, const unsigned char* end,
+                                              const unsigned char*& start, std::size_t& count)
 {
     while (next < end && byte_kinds.of[*next] == separator)
         ++next;
-    const unsigned char* start = next;
+    start = next;
     next = token_end(start);
-    std::size_t count = static_cast<std::size_t>(next - start);
+    count = static_cast<std::size_t>(next - start);
     if (*next == '\r')
         ++next;
     if (count == 0 || count >= field_size || next >= end || byte_kinds.of[*next] != separator)
         return nullptr;
-    copy_token_bytes(field, start, count);
-    field[count] = '\0';
     return next + 1;
 }
 
 // Reads the next record when its four tokens are common ones: false, with
-// the position kept, when one is not.  The fields may then hold the tokens
-// before it, which read_token() reads again the same.
+// the position kept, when one is not.  Only the stamp and the value are
+// kept in their fields, as read_token() would keep them; the name and the
+// remark are never decoded, so their fields may hold anything.  When a
+// token is no common one, the fields may hold the tokens before it, which
+// read_token() reads again the same.
 static bool read_common_record(DataBytes& in, char (*fields)[field_size])
 {
     const unsigned char* next = in.bytes + in.position;
     const unsigned char* end = in.bytes + in.length;
     for (int token = 0; token < record_tokens; ++token) {
-        next = read_common_token(next, end, fields[token]);
+        const unsigned char* start;
+        std::size_t count;
+        next = find_common_token(next, end, start, count);
         if (next == nullptr)
             return false;
+        if (token == stamp_token || token == value_token) {
+            copy_token_bytes(fields[token], start, count);
+            fields[token][count] = '\0';
+        }
     }
     in.position = static_cast<std::size_t>(next - in.bytes);
     return true;
@@ -256,7 +266,7 @@ static void echo_observation(OutputStream& console, const Observation& entry)
 static void keep_record(ObservationTable& table, int index, const char (*fields)[field_size],
                         OutputStream& console)
 {
-    Observation entry = decode_observation(fields[1], fields[2]);
+    Observation entry = decode_observation(fields[stamp_token], fields[value_token]);
     table.night_key[index] = entry.night_key;
     table.hour[index] = entry.hour;
     table.value[index] = entry.value;
