@@ -133,6 +133,14 @@ static char* put_digits_before(char* end, std::uint32_t number)
     return place;
 }
 
+// The point and three decimals of `thousandths` (0 to 999) at `point`.
+static void put_decimals(char* point, std::uint32_t thousandths)
+{
+    point[0] = '.';
+    point[1] = static_cast<char>('0' + thousandths / 100);
+    std::memcpy(point + 2, &digit_pairs.of[2 * (thousandths % 100)], 2);
+}
+
 std::size_t fixed_digits_exact(char* text, float value, int width, int precision)
 {
     static const double scale[] = {1.0, 10.0, 100.0, 1000.0};
@@ -158,7 +166,27 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
                                            : magnitude;
     std::uint32_t fraction = magnitude - whole * unit[precision];
 
-    // The text is built among blanks: the whole part backwards from `point`,
+    // The common number fits its width: its text is written in place, from
+    // the width's end backwards over blanks (the width is at most 8).  The
+    // decimals are written as three, of which the first `precision` count;
+    // the rest fall in the room after the text.
+    static const std::uint32_t fitting[] = {1,      10,      100,      1000,     10000,
+                                            100000, 1000000, 10000000, 100000000};
+    bool negative = std::signbit(value);
+    int decimals = precision > 0 ? 1 + precision : 0;
+    int whole_room = width - decimals - (negative ? 1 : 0);
+    if (whole_room > 0 && whole < fitting[whole_room]) {
+        std::memset(text, ' ', 8);
+        char* point = text + width - decimals;
+        if (precision > 0)
+            put_decimals(point, fraction * unit[3 - precision]);
+        char* first = put_digits_before(point, whole);
+        if (negative)
+            first[-1] = '-';
+        return static_cast<std::size_t>(width);
+    }
+
+    // A longer text is built among blanks: the whole part backwards from `point`,
     // then the point and three decimals, of which the first `precision` are
     // kept.  The blanks before it are the padding: the text right-aligned in
     // `width` starts `width` bytes before its end, or at its own first byte
@@ -168,14 +196,11 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
     std::memset(piece, ' ', sizeof piece);
     char* const point = piece + 12;
     char* place = put_digits_before(point, whole);
-    if (std::signbit(value))
+    if (negative)
         *--place = '-';
     char* text_end = point;
     if (precision > 0) {
-        std::uint32_t thousandths = fraction * unit[3 - precision];
-        point[0] = '.';
-        point[1] = static_cast<char>('0' + thousandths / 100);
-        std::memcpy(point + 2, &digit_pairs.of[2 * (thousandths % 100)], 2);
+        put_decimals(point, fraction * unit[3 - precision]);
         text_end += 1 + precision;
     }
     char* start = place < text_end - width ? place : text_end - width;
