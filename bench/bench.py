@@ -10,7 +10,9 @@ The floor of each case is bench/floor.cpp run on the same answers and data
 file: it reads them, creates lc.txt and writes as many bytes to it and to the
 console as the tool does, in 256 KiB pieces, and computes nothing.
 Every command runs --runs times, interleaved; the figures are wall-clock
-medians and minima.  Before each run the previous lc.txt is deleted, untimed,
+medians and minima, and the median of each process's own CPU time (user and
+system, as wait4() reports it), which the disk's time to flush lc.txt does
+not hold.  Before each run the previous lc.txt is deleted, untimed,
 so that tool and floor alike create a new file (replacing a file that was
 just written makes ext4 start writing it back at once, a cost of the file
 system and not of either program).  --floor-no-sync leaves out the floor's
@@ -54,17 +56,20 @@ def make_records(count, nights):
 
 
 def run_once(command, stdin_path, cwd):
-    """Wall time in seconds of one run, console to /dev/null."""
+    """Wall time and CPU time (user and system, the process's own) in seconds
+    of one run, console to /dev/null."""
     plot_file = os.path.join(cwd, "lc.txt")
     if os.path.exists(plot_file):
         os.remove(plot_file)
     with open(stdin_path, "rb") as stdin, open(os.devnull, "wb") as stdout:
         start = time.perf_counter()
-        status = subprocess.call(command, stdin=stdin, stdout=stdout, cwd=cwd)
+        process = subprocess.Popen(command, stdin=stdin, stdout=stdout, cwd=cwd)
+        _, status, usage = os.wait4(process.pid, 0)
         elapsed = time.perf_counter() - start
-    if status != 0:
-        raise SystemExit("%s failed with status %d" % (command[0], status))
-    return elapsed
+        process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise SystemExit("%s failed with status %d" % (command[0], process.returncode))
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 PTRACE_TRACEME = 0
@@ -159,9 +164,12 @@ def run_cases(tool, floor, empty, base, runs, floor_options):
     commands.append(("empty", [empty], os.devnull, empty_folder))
 
     times = {name: [] for name, *_ in commands}
+    cpu = {name: [] for name, *_ in commands}
     for _ in range(runs):
         for name, command, stdin, cwd in commands:
-            times[name].append(run_once(command, stdin, cwd))
+            elapsed, used = run_once(command, stdin, cwd)
+            times[name].append(elapsed)
+            cpu[name].append(used)
     memory = {name: memory_at_exit(command, stdin, cwd) for name, command, stdin, cwd in commands}
 
     print("%d runs of each command, interleaved%s" % (
@@ -172,6 +180,9 @@ def run_cases(tool, floor, empty, base, runs, floor_options):
         print("  nightplot  %s" % milliseconds(times[name]))
         print("  floor      %s" % milliseconds(times[name + " floor"]))
         print("  ratio of medians %.2fx" % ratio)
+        print("  CPU time (user and system) median %.2f ms against %.2f ms: %.2fx" % (
+            statistics.median(cpu[name]) * 1e3, statistics.median(cpu[name + " floor"]) * 1e3,
+            statistics.median(cpu[name]) / statistics.median(cpu[name + " floor"])))
         print("  %s" % memory_text(memory[name], memory["empty"]))
 
 
