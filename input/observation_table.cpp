@@ -132,35 +132,24 @@ static bool read_token(DataBytes& in, char* field)
 }
 
 // Most records are read by the code below, without the tests of
-// read_token(): it takes the common token, white space and then at most 31
-// token bytes that end, before the block's end, at a separator or at a CR
-// and a separator (a CR LF line break).  Every other token, and the record
-// it is in, is read by read_token().
+// read_token(): the common record lies before the block's end and holds
+// four tokens of at most 31 bytes, each ended by white space or by a CR and
+// white space (a CR LF line break), with no other CR and no other control
+// byte.  Every other record is read by read_token().
 
-// The first byte from `next` on that is no token byte; the blank after the
-// block stops it at the latest.  Eight bytes are tested at once: only a byte
-// below 0x21 can end a token, and the table is asked only about the first of
-// them.  A byte is below 0x21 when its top bit is clear and its low seven
-// bits plus 0x5F do not reach 0x80; the sum stays below 0x100 in every byte,
-// so nothing carries from one byte to the next.
-static const unsigned char* token_end(const unsigned char* next)
+// The bytes below 0x21 among the eight at `bytes`, each marked by its top
+// bit: the only bytes that can end a token or stand between two.  A byte is
+// below 0x21 when its top bit is clear and its low seven bits plus 0x5F do
+// not reach 0x80; the sum stays below 0x100 in every byte, so nothing
+// carries from one byte to the next.
+static std::uint64_t low_bytes(const unsigned char* bytes)
 {
     static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
     constexpr std::uint64_t ones = 0x0101010101010101;
-    for (;;) {
-        std::uint64_t word;
-        std::memcpy(&word, next, sizeof word);
-        std::uint64_t at_least_0x21 = ((word & 0x7F * ones) + 0x5F * ones) | word;
-        std::uint64_t below_0x21 = ~at_least_0x21 & 0x80 * ones;
-        if (below_0x21 == 0) {
-            next += sizeof word;
-            continue;
-        }
-        next += std::countr_zero(below_0x21) / 8;
-        if (byte_kinds.of[*next] != token_byte)
-            return next;
-        ++next;
-    }
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    std::uint64_t at_least_0x21 = ((word & 0x7F * ones) + 0x5F * ones) | word;
+    return ~at_least_0x21 & 0x80 * ones;
 }
 
 // Copies `count` bytes, 1 to 31, in a few moves of fixed size: two that
@@ -184,47 +173,52 @@ static void copy_token_bytes(char* to, const unsigned char* from, std::size_t co
     }
 }
 
-// Finds the common token at `next`: its first byte in `start`, its length
-// in `count` and the byte after its separator as the result, or null when
-// it is no common token.
-static const unsigned char* find_common_token(const unsigned char* next, const unsigned char* end,
-                                              const unsigned char*& start, std::size_t& count)
-{
-    while (next < end && byte_kinds.of[*next] == separator)
-        ++next;
-    start = next;
-    next = token_end(start);
-    count = static_cast<std::size_t>(next - start);
-    if (*next == '\r')
-        ++next;
-    if (count == 0 || count >= field_size || next >= end || byte_kinds.of[*next] != separator)
-        return nullptr;
-    return next + 1;
-}
-
-// Reads the next record when its four tokens are common ones: false, with
-// the position kept, when one is not.  Only the stamp and the value are
-// kept in their fields, as read_token() would keep them; the name and the
-// remark are never decoded, so their fields may hold anything.  When a
-// token is no common one, the fields may hold the tokens before it, which
-// read_token() reads again the same.
+// Reads the next record when it is a common one: false, with the position
+// kept, when it is not.  The record is scanned eight bytes at a time for
+// its bytes below 0x21; the tokens are the runs between them.  Only the
+// stamp and the value are kept in their fields, as read_token() would keep
+// them; the name and the remark are never decoded, so their fields may
+// hold anything.  A record that is not common may leave the fields holding
+// some of its tokens, which read_token() reads again the same.
 static bool read_common_record(DataBytes& in, char (*fields)[field_size])
 {
-    const unsigned char* next = in.bytes + in.position;
-    const unsigned char* end = in.bytes + in.length;
-    for (int token = 0; token < record_tokens; ++token) {
-        const unsigned char* start;
-        std::size_t count;
-        next = find_common_token(next, end, start, count);
-        if (next == nullptr)
-            return false;
-        if (token == stamp_token || token == value_token) {
-            copy_token_bytes(fields[token], start, count);
-            fields[token][count] = '\0';
+    const unsigned char* record = in.bytes + in.position;
+    const std::size_t available = in.length - in.position;  // the blank after them stops the scan
+    int token = 0;
+    std::size_t token_start = 0;  // the byte after the last low byte
+    for (std::size_t word = 0;; word += 8) {
+        for (std::uint64_t low = low_bytes(record + word); low != 0; low &= low - 1) {
+            std::size_t at = word + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+            if (at >= available)
+                return false;  // the record may go on in the next block
+            ByteKind kind = byte_kinds.of[record[at]];
+            std::size_t count = at - token_start;
+            bool ends_token = count > 0;
+            if (kind == dropped) {
+                // A CR is common only between a token and white space, both
+                // in the bytes read.
+                if (!ends_token || at + 1 >= available ||
+                    byte_kinds.of[record[at + 1]] != separator)
+                    return false;
+            } else if (kind != separator) {
+                return false;
+            }
+            token_start = at + 1;
+            if (!ends_token)
+                continue;
+            if (count >= field_size)
+                return false;
+            if (token == stamp_token || token == value_token) {
+                copy_token_bytes(fields[token], record + at - count, count);
+                fields[token][count] = '\0';
+            }
+            if (++token == record_tokens) {
+                // The last token's separator, after its CR, is read with it.
+                in.position += at + (kind == dropped ? 2 : 1);
+                return true;
+            }
         }
     }
-    in.position = static_cast<std::size_t>(next - in.bytes);
-    return true;
 }
 
 // A value above this is taken as written in tenths (125 for 12.5) and
