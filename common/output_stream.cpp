@@ -100,107 +100,29 @@ void output_int(OutputStream& out, long long value)
     output_bytes(out, digits, static_cast<std::size_t>(made.ptr - digits));
 }
 
-// "00" to "99": the digits of a number below 100, two at a time.
-struct DigitPairs {
-    char of[200];
-};
-
-static constexpr DigitPairs digit_pairs = [] {
-    DigitPairs pairs{};
-    for (int number = 0; number < 100; ++number) {
-        pairs.of[2 * number] = static_cast<char>('0' + number / 10);
-        pairs.of[2 * number + 1] = static_cast<char>('0' + number % 10);
-    }
-    return pairs;
-}();
-
-// The digits of `number` written backwards, two at a time, to end at `end`:
-// the first.
-static char* put_digits_before(char* end, std::uint32_t number)
-{
-    char* place = end;
-    while (number >= 100) {
-        place -= 2;
-        std::memcpy(place, &digit_pairs.of[2 * (number % 100)], 2);
-        number /= 100;
-    }
-    if (number >= 10) {
-        place -= 2;
-        std::memcpy(place, &digit_pairs.of[2 * number], 2);
-    } else {
-        *--place = static_cast<char>('0' + number);
-    }
-    return place;
-}
-
-// The point and three decimals of `thousandths` (0 to 999) at `point`.
-static void put_decimals(char* point, std::uint32_t thousandths)
-{
-    point[0] = '.';
-    point[1] = static_cast<char>('0' + thousandths / 100);
-    std::memcpy(point + 2, &digit_pairs.of[2 * (thousandths % 100)], 2);
-}
-
 std::size_t fixed_digits_exact(char* text, float value, int width, int precision)
 {
-    static const double scale[] = {1.0, 10.0, 100.0, 1000.0};
-    static const std::uint32_t unit[] = {1, 10, 100, 1000};
-    if (precision < 0 || precision > 3 || width < 0 || width > 8)
+    if (std::size_t length = fixed_digits_fitting(text, value, width, precision))
+        return length;
+    FixedDigits digits;
+    if (!fixed_digits_of(value, width, precision, digits))
         return 0;
-    // A float's 24-bit significand times 10^p (below 2^10) takes at most 34
-    // bits: the product is exact in double, and rounding it to an integer,
-    // ties to even, rounds the exact binary value as std::to_chars does.
-    double scaled = std::fabs(static_cast<double>(value) * scale[precision]);
-    if (!(scaled < 2147483648.0))
-        return 0;
-    // Adding and taking away 1.5 x 2^52 leaves a number below 2^51 rounded to
-    // an integer by the rounding mode, which is to nearest, ties to even.
-    constexpr double rounder = 6755399441055744.0;
-    auto magnitude = static_cast<std::uint32_t>((scaled + rounder) - rounder);
 
-    // Division by a constant, which compiles to a multiplication, not by a
-    // table entry, which would take a slow division for every number.
-    std::uint32_t whole = precision == 3   ? magnitude / 1000
-                          : precision == 2 ? magnitude / 100
-                          : precision == 1 ? magnitude / 10
-                                           : magnitude;
-    std::uint32_t fraction = magnitude - whole * unit[precision];
-
-    // The common number fits its width: its text is written in place, from
-    // the width's end backwards over blanks (the width is at most 8).  The
-    // decimals are written as three, of which the first `precision` count;
-    // the rest fall in the room after the text.
-    static const std::uint32_t fitting[] = {1,      10,      100,      1000,     10000,
-                                            100000, 1000000, 10000000, 100000000};
-    bool negative = std::signbit(value);
-    int decimals = precision > 0 ? 1 + precision : 0;
-    int whole_room = width - decimals - (negative ? 1 : 0);
-    if (whole_room > 0 && whole < fitting[whole_room]) {
-        std::memset(text, ' ', 8);
-        char* point = text + width - decimals;
-        if (precision > 0)
-            put_decimals(point, fraction * unit[3 - precision]);
-        char* first = put_digits_before(point, whole);
-        if (negative)
-            first[-1] = '-';
-        return static_cast<std::size_t>(width);
-    }
-
-    // A longer text is built among blanks: the whole part backwards from `point`,
-    // then the point and three decimals, of which the first `precision` are
-    // kept.  The blanks before it are the padding: the text right-aligned in
-    // `width` starts `width` bytes before its end, or at its own first byte
-    // when it is longer.  At most 12 bytes are the text (sign, ten digits
-    // and the point), at most 16 are copied.
+    // A longer text is built among blanks: the whole part backwards from
+    // `point`, then the point and three decimals, of which the first
+    // `precision` are kept.  The blanks before it are the padding: the text
+    // right-aligned in `width` starts `width` bytes before its end, or at its
+    // own first byte when it is longer.  At most 12 bytes are the text (sign,
+    // ten digits and the point), at most 16 are copied.
     char piece[32];
     std::memset(piece, ' ', sizeof piece);
     char* const point = piece + 12;
-    char* place = put_digits_before(point, whole);
-    if (negative)
+    char* place = put_digits_before(point, digits.whole);
+    if (digits.negative)
         *--place = '-';
     char* text_end = point;
     if (precision > 0) {
-        put_decimals(point, fraction * unit[3 - precision]);
+        put_decimals(point, digits.thousandths);
         text_end += 1 + precision;
     }
     char* start = place < text_end - width ? place : text_end - width;
@@ -208,11 +130,10 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
     return static_cast<std::size_t>(text_end - start);
 }
 
-// The text of a number that fixed_digits_exact() leaves out, kept apart so
-// that the common numbers do not pay for its room.
-[[gnu::noinline]] static std::size_t format_fixed_by_to_chars(char* text, float value, int width,
-                                                              int precision)
+std::size_t format_fixed_other(char* text, float value, int width, int precision)
 {
+    if (std::size_t length = fixed_digits_exact(text, value, width, precision))
+        return length;
     char digits[fixed_text_size];
     std::to_chars_result made = std::to_chars(digits, digits + sizeof digits,
                                               static_cast<double>(value), std::chars_format::fixed,
@@ -224,13 +145,6 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
     std::memset(text, ' ', pad);
     std::memcpy(text + pad, digits, length);
     return pad + length;
-}
-
-std::size_t format_fixed(char* text, float value, int width, int precision)
-{
-    if (std::size_t length = fixed_digits_exact(text, value, width, precision))
-        return length;
-    return format_fixed_by_to_chars(text, value, width, precision);
 }
 
 bool output_flush(OutputStream& out)
