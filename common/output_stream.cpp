@@ -69,11 +69,6 @@ char* output_reserve(OutputStream& out, std::size_t count)
     return out.bytes + out.length;
 }
 
-void output_commit(OutputStream& out, std::size_t count)
-{
-    out.length += count;
-}
-
 void output_bytes(OutputStream& out, const char* bytes, std::size_t count)
 {
     while (count > 0) {

@@ -71,7 +71,10 @@ std::size_t fixed_digits_exact(char* text, float value, int width, int precision
 // with output_commit() of at most `count`; null, and the stream failed, when
 // `count` exceeds the buffer.
 char* output_reserve(OutputStream& out, std::size_t count);
-void output_commit(OutputStream& out, std::size_t count);
+inline void output_commit(OutputStream& out, std::size_t count)
+{
+    out.length += count;
+}
 // The room for `count` bytes after those gathered, when the buffer has it
 // without a write, to be filled and kept with output_commit(); null, and
 // nothing done, when it has not.  Bytes put there go out exactly as the same
@@ -143,8 +146,8 @@ struct FixedDigits {
 // lies outside.
 inline bool fixed_digits_of(float value, int width, int precision, FixedDigits& digits)
 {
-    constexpr double scale[] = {1.0, 10.0, 100.0, 1000.0};
-    constexpr std::uint32_t unit[] = {1, 10, 100, 1000};
+    static constexpr double scale[] = {1.0, 10.0, 100.0, 1000.0};
+    static constexpr std::uint32_t unit[] = {1, 10, 100, 1000};
     if (precision < 0 || precision > 3 || width < 0 || width > 8)
         return false;
     // A float's 24-bit significand times 10^p (below 2^10) takes at most 34
@@ -176,8 +179,8 @@ inline bool fixed_digits_of(float value, int width, int precision, FixedDigits& 
 // after the text.
 inline std::size_t fixed_digits_fitting(char* text, float value, int width, int precision)
 {
-    constexpr std::uint32_t fitting[] = {1,      10,      100,      1000,     10000,
-                                         100000, 1000000, 10000000, 100000000};
+    static constexpr std::uint32_t fitting[] = {1,      10,      100,      1000,     10000,
+                                                100000, 1000000, 10000000, 100000000};
     FixedDigits digits;
     if (!fixed_digits_of(value, width, precision, digits))
         return 0;
