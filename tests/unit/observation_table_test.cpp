@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "common/output_stream.h"
@@ -183,6 +185,91 @@ TEST(ObservationReader, StopsAtTheTableCapacity)
     EXPECT_EQ(over.result.status, ReadStatus::too_many_records);
     EXPECT_EQ(over.result.count, observation_max_records);
     EXPECT_EQ(over.echo, full.echo);
+}
+
+// The echo of a data file by the text rules taken one byte at a time: CR
+// dropped, Ctrl-Z the end, blank, tab, LF, VT and FF between tokens, each
+// token kept in the field buffer of its place in the record (31 bytes and
+// a NUL, over what an earlier token left there), a short last record taken
+// with what its missing fields hold.
+std::string echo_by_the_rules(const std::string& bytes)
+{
+    char fields[4][32] = {};
+    int token = 0;
+    std::size_t length = 0;
+    std::string echo;
+    auto keep = [&] {
+        Observation entry = decode_observation(fields[1], fields[2]);
+        char text[2 * fixed_text_size];
+        echo.append("  ");
+        echo.append(text, format_fixed(text, entry.hour, 5, 2));
+        echo.append(" ");
+        echo.append(text, format_fixed(text, entry.value, 7, 3));
+        echo.append(" \n");
+    };
+    auto end_token = [&] {
+        fields[token][length] = '\0';
+        length = 0;
+        if (++token == 4) {
+            keep();
+            token = 0;
+        }
+    };
+    bool in_token = false;
+    for (char byte : bytes) {
+        if (byte == '\x1a')
+            break;
+        if (byte == '\r')
+            continue;
+        if (byte == ' ' || (byte >= '\t' && byte <= '\f')) {
+            if (in_token)
+                end_token();
+            in_token = false;
+            continue;
+        }
+        in_token = true;
+        if (length < 31)
+            fields[token][length++] = byte;
+    }
+    if (in_token)
+        end_token();
+    if (token > 0)
+        keep();
+    return echo;
+}
+
+TEST(ObservationReader, EveryRecordIsReadAsTheTextRulesTakeIt)
+{
+    // Files of common and uncommon records alike, from a fixed sequence of
+    // pseudo-random numbers, long enough to cross the end of the first block
+    // at many places.
+    using namespace std::string_literals;
+    // clang-format off
+    const std::string tokens[] = {
+        "S", "VSTAR", "201708252130", "201708260215", "2017082", "201708252130555", "12.5",
+        "125", "9.87", "11.00", "A", "V", "0123456789012345678901234567890123456789",
+        "1234567890123456789012345678901", "12345678901234567890123456789012",
+        "12\x01" "5", "1\0" "2"s, "\xa0\xff",
+    };
+    const std::string gaps[] = {" ", " ", " ", "\r\n", "\n", "\t", "  ", "\v", "\f", "\r",
+                                " \r\n ", "\r\r\n"};
+    // clang-format on
+    std::uint32_t state = 2024;
+    auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes;
+        while (bytes.size() < 20000 + next(20000)) {
+            bytes += tokens[next(std::size(tokens))];
+            bytes += gaps[next(std::size(gaps))];
+        }
+        if (round % 4 == 3)
+            bytes[next(static_cast<std::uint32_t>(bytes.size()))] = '\x1a';
+        Reading r = read_bytes(bytes);
+        ASSERT_EQ(r.echo, echo_by_the_rules(bytes)) << "round " << round;
+    }
 }
 
 }  // namespace
