@@ -34,8 +34,8 @@ struct DataBytes {
     bool ended;   // no more bytes: end of file, Ctrl-Z or a read error
     bool failed;  // the stream reported an error
     int error;    // the system's error of that read
-    // The bytes read, a blank after them, and room for token_end() to look
-    // 7 bytes past that blank.
+    // The bytes read, a blank after them, and room for read_common_record()
+    // to read the eight bytes that begin at that blank.
     unsigned char bytes[block_size + 8];
 };
 
