@@ -1,39 +1,53 @@
 #include "input/decimal_field.h"
 
+#include <cmath>
+
 constexpr int field_bytes_examined = 21;
 
-// The weight of each fractional digit in turn.  The step starts at 1 and is
-// multiplied by 0.1 in extended precision and rounded to single precision
-// for every digit, so it drifts from an exact power of ten; the drift is
-// the same for every field, so the steps are worked out once.
+// The weight of each fractional digit in turn, and where a sum with it is
+// exact in double.  The step starts at 1 and is multiplied by 0.1 in
+// extended precision and rounded to single precision for every digit, so it
+// drifts from an exact power of ten; the drift is the same for every field,
+// so the steps are worked out once.
+//
+// A digit (at most 47 in magnitude) times a step is exact in double.  Added
+// to a result r, the sum is a multiple of the smaller of the two last bits
+// of r and of the step, and below 2^53 of them when 2^(e - 22) <= |r| <
+// 2^(e + 29), with 2^e the power of two at or below the step: then the sum is
+// exact in double, and rounding it to single gives what the extended sum
+// gives.  So is the sum with r = 0.
+struct FractionStep {
+    float weight;
+    float exact_from;   // 2^(e - 22)
+    float exact_below;  // 2^(e + 29)
+};
+
 struct FractionSteps {
-    float of[field_bytes_examined];
+    FractionStep of[field_bytes_examined];
 };
 
 static constexpr FractionSteps fraction_steps = [] {
     FractionSteps steps{};
-    float step = 1.0f;
-    for (float& next : steps.of) {
-        step = static_cast<float>(step * 0.1L);
-        next = step;
+    float weight = 1.0f;
+    for (FractionStep& next : steps.of) {
+        weight = static_cast<float>(weight * 0.1L);
+        float power = 1.0f;  // 2^e, halved until it is at or below the weight
+        while (power > weight)
+            power /= 2.0f;
+        next = FractionStep{weight, power / 4194304.0f, power * 536870912.0f};
     }
     return steps;
 }();
 
-// result + digit x step, summed in extended precision and rounded once to
-// single.  The product (a digit of 6 bits times a step of 24) is exact in
-// double.  When the sum is exact in double too, as the error term of
-// Knuth's TwoSum shows, rounding it to single gives what the extended sum
-// gives; only a sum that is not exact needs the extended unit.
-static float add_fraction_digit(float result, int digit, float step)
+// result + digit x weight, summed in extended precision and rounded once
+// to single; in double where that is exact.
+static float add_fraction_digit(float result, int digit, const FractionStep& step)
 {
-    double part = static_cast<double>(digit) * static_cast<double>(step);
-    double sum = part + static_cast<double>(result);
-    double result_part = sum - part;
-    double error = (part - (sum - result_part)) + (static_cast<double>(result) - result_part);
-    if (error == 0.0)
-        return static_cast<float>(sum);
-    return static_cast<float>(static_cast<long double>(digit) * step + result);
+    float magnitude = std::fabs(result);
+    if (result == 0.0f || (magnitude >= step.exact_from && magnitude < step.exact_below))
+        return static_cast<float>(static_cast<double>(digit) * static_cast<double>(step.weight) +
+                                  static_cast<double>(result));
+    return static_cast<float>(static_cast<long double>(digit) * step.weight + result);
 }
 
 float parse_decimal_field(const char* text)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "input/decimal_field.h"
 
@@ -141,6 +143,39 @@ TEST(DecimalField, EveryFieldGivesTheExtendedSumsDigitByDigit)
     // Both ways of summing were taken.
     EXPECT_GT(exact, 1000);
     EXPECT_GT(inexact, 1000);
+}
+
+TEST(DecimalField, SumsWithinAStepsBoundsAreExactInDouble)
+{
+    // The parser sums in double a result r and a digit (-47 to 16) times the
+    // step when 2^(e - 22) <= |r| < 2^(e + 29), 2^e at or below the step.
+    // Knuth's TwoSum gives the error of each such sum; it must be zero, at
+    // both bounds and between them.
+    std::uint32_t state = 777;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    float step = 1.0f;
+    for (int k = 0; k < 20; ++k) {
+        step = static_cast<float>(step * 0.1L);
+        int e = std::ilogb(step);
+        std::vector<float> results = {std::ldexp(1.0f, e - 22),
+                                      std::nextafter(std::ldexp(1.0f, e + 29), 0.0f)};
+        for (int i = 0; i < 2000; ++i) {
+            float fraction = 1.0f + static_cast<float>(next() % (1u << 23)) / 8388608.0f;
+            float r = std::ldexp(fraction, e - 22 + static_cast<int>(next() % 51));
+            results.push_back(next() % 2 ? -r : r);
+        }
+        for (float r : results)
+            for (int digit = -47; digit <= 16; ++digit) {
+                double part = static_cast<double>(digit) * static_cast<double>(step);
+                double sum = part + static_cast<double>(r);
+                double r_part = sum - part;
+                double error = (part - (sum - r_part)) + (static_cast<double>(r) - r_part);
+                ASSERT_EQ(error, 0.0) << "step " << k << ", r " << r << ", digit " << digit;
+            }
+    }
 }
 
 }  // namespace
