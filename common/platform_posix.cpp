@@ -7,8 +7,10 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -120,39 +122,72 @@ static std::FILE* open_in_place(const char* name)
     return std::fopen(name, "wb");
 }
 
-// The permission bits of a new file: what fopen() would give it.
-static mode_t new_file_mode()
+// 64 random bits, for a temporary file's name; from the clock and the
+// process when the system gives none.
+static std::uint64_t random_bits()
 {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    std::uint64_t bits = 0;
+    if (getentropy(&bits, sizeof bits) == 0)
+        return bits;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_nsec) ^
+           (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+           (static_cast<std::uint64_t>(getpid()) << 16);
 }
 
-// "nightplot-XXXXXX.tmp" in the folder of `target`, made and opened; -1
-// when the folder takes no new file.
-static int make_temporary(const char* target)
+// "nightplot-XXXXXX.tmp" in the folder of `target`, made new and opened,
+// the Xs random letters and digits (another six while a name is taken);
+// -1 when the folder takes no new file.  It is made with `mode` less the
+// umask, as fopen() makes a file: a file whose bits change after it is
+// made takes the disk longer to flush.
+static int make_temporary(const char* target, mode_t mode)
 {
     const char* slash = std::strrchr(target, '/');
     std::size_t folder = slash != nullptr ? static_cast<std::size_t>(slash - target) + 1 : 0;
     static const char pattern[] = "nightplot-XXXXXX.tmp";
+    static const char characters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr std::size_t random_place = sizeof "nightplot-" - 1;
+    constexpr int random_count = 6;
+    constexpr int attempts = 100;
     if (folder + sizeof pattern > sizeof temporary_path) {
         errno = ENAMETOOLONG;
         return -1;
     }
     std::memcpy(temporary_path, target, folder);
     std::memcpy(temporary_path + folder, pattern, sizeof pattern);
-    int descriptor = mkstemps(temporary_path, 4);
-    if (descriptor >= 0)
-        temporary_exists = 1;
-    return descriptor;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::uint64_t bits = random_bits();
+        for (int place = 0; place < random_count; ++place) {
+            temporary_path[folder + random_place + static_cast<std::size_t>(place)] =
+                characters[bits % (sizeof characters - 1)];
+            bits /= sizeof characters - 1;
+        }
+        int descriptor = open(temporary_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (descriptor >= 0) {
+            temporary_exists = 1;
+            return descriptor;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;  // errno is EEXIST
 }
 
-// Run as root, the new file keeps the owner and group of the one it
-// replaces, so that they can still write it; anyone else owns what they
-// write.
-static void keep_owner(int descriptor, const struct stat& status)
+// The new file takes the earlier one's permission bits, which the umask may
+// have cut, and run as root its owner and group, so that they can still
+// write it; anyone else owns what they write.  Nothing is changed that is
+// already so.
+static void keep_mode_and_owner(int descriptor, const struct stat& earlier)
 {
-    if (geteuid() == 0 && fchown(descriptor, status.st_uid, status.st_gid) != 0)
+    struct stat made;
+    if (fstat(descriptor, &made) != 0)
+        return;  // written whole all the same, with the bits it was made with
+    if ((made.st_mode & 07777) != (earlier.st_mode & 07777))
+        fchmod(descriptor, earlier.st_mode & 07777);
+    if (geteuid() == 0 && (made.st_uid != earlier.st_uid || made.st_gid != earlier.st_gid) &&
+        fchown(descriptor, earlier.st_uid, earlier.st_gid) != 0)
         return;  // written whole all the same, as root's
 }
 
@@ -178,12 +213,11 @@ std::FILE* open_replacement(const char* name, NameEncoding)
             return nullptr;
         close(probe);
     }
-    int descriptor = make_temporary(target_path);
+    int descriptor = make_temporary(target_path, exists ? status.st_mode & 07777 : 0666);
     if (descriptor < 0)
         return nullptr;
-    fchmod(descriptor, exists ? status.st_mode & 07777 : new_file_mode());
     if (exists)
-        keep_owner(descriptor, status);
+        keep_mode_and_owner(descriptor, status);
     std::FILE* stream = fdopen(descriptor, "wb");
     if (stream == nullptr) {
         int error = errno;

@@ -819,6 +819,24 @@ class PlotFileFate(Case):
         self.assertEqual(done.returncode, 0)
         self.assertEqual(os.stat(path).st_mode & 0o7777, 0o640)
 
+    @posix_only("POSIX permissions and owners")
+    def test_the_new_file_keeps_bits_the_umask_would_cut_and_its_owner(self):
+        path = os.path.join(self.folder, "lc.txt")
+        os.chmod(path, 0o666)
+        before = os.stat(path).st_ino
+        done = self.shell('umask 022 && exec "$@" >/dev/null', *TOOL, *self.ARGS)
+        self.assertEqual(done.returncode, 0)
+        self.assertNotEqual(os.stat(path).st_ino, before)  # replaced, not written in place
+        self.assertEqual(os.stat(path).st_mode & 0o7777, 0o666)
+        if os.geteuid() != 0:
+            return  # only root can give the file away, and keep its owner
+        os.chown(path, 65534, 65534)
+        self.assertEqual(self.run_tool(b"", args=self.ARGS).status, 0)
+        status = os.stat(path)
+        self.assertEqual((status.st_uid, status.st_gid), (65534, 65534))
+        self.assertEqual(status.st_mode & 0o7777, 0o666)
+        self.assertNothingLeft()
+
     @posix_only("POSIX links, FIFOs and devices")
     def test_links_fifos_and_devices(self):
         path = os.path.join(self.folder, "lc.txt")
