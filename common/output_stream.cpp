@@ -97,11 +97,11 @@ void output_int(OutputStream& out, long long value)
 
 std::size_t fixed_digits_exact(char* text, float value, int width, int precision)
 {
-    if (std::size_t length = fixed_digits_fitting(text, value, width, precision))
-        return length;
     FixedDigits digits;
     if (!fixed_digits_of(value, width, precision, digits))
         return 0;
+    if (std::size_t length = put_fitting_digits(text, digits, width, precision))
+        return length;
 
     // A longer text is built among blanks: the whole part backwards from
     // `point`, then the point and three decimals, of which the first

@@ -172,18 +172,16 @@ inline bool fixed_digits_of(float value, int width, int precision, FixedDigits& 
     return true;
 }
 
-// The text of fixed_digits_exact() when it fits `width`, written in place
-// from the width's end backwards over blanks (the width is at most 8); 0,
-// and nothing written, when it does not.  The decimals are written as
-// three, of which the first `precision` count; the rest fall in the room
-// after the text.
-inline std::size_t fixed_digits_fitting(char* text, float value, int width, int precision)
+// The text of `digits` when it fits `width`, written in place from the
+// width's end backwards over blanks (the width is at most 8); 0, and
+// nothing written, when it does not.  The decimals are written as three, of
+// which the first `precision` count; the rest fall in the room after the
+// text.
+inline std::size_t put_fitting_digits(char* text, const FixedDigits& digits, int width,
+                                      int precision)
 {
     static constexpr std::uint32_t fitting[] = {1,      10,      100,      1000,     10000,
                                                 100000, 1000000, 10000000, 100000000};
-    FixedDigits digits;
-    if (!fixed_digits_of(value, width, precision, digits))
-        return 0;
     int decimals = precision > 0 ? 1 + precision : 0;
     int whole_room = width - decimals - (digits.negative ? 1 : 0);
     if (whole_room <= 0 || digits.whole >= fitting[whole_room])
@@ -196,6 +194,15 @@ inline std::size_t fixed_digits_fitting(char* text, float value, int width, int 
     if (digits.negative)
         first[-1] = '-';
     return static_cast<std::size_t>(width);
+}
+
+// The text of fixed_digits_exact() when it fits `width`; 0 when it does not.
+inline std::size_t fixed_digits_fitting(char* text, float value, int width, int precision)
+{
+    FixedDigits digits;
+    if (!fixed_digits_of(value, width, precision, digits))
+        return 0;
+    return put_fitting_digits(text, digits, width, precision);
 }
 
 // Every number that fixed_digits_fitting() leaves out.
