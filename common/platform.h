@@ -26,9 +26,10 @@ enum class NameEncoding { system, utf8 };
 // standard stream that was closed at start-up gets /dev/null, so that no
 // file of the run takes its descriptor; a closed pipe or a file size limit
 // makes a write fail instead of killing the process (SIGPIPE and SIGXFSZ
-// ignored); and an interrupt, a hang-up or a termination (on Windows the
-// console's Ctrl-C, Ctrl-Break and close events) first removes the plot
-// file's temporary file, then ends the process as it would have.
+// ignored); and every signal that would end the process and was not ignored
+// at the start (on Windows the console's Ctrl-C, Ctrl-Break and close
+// events) first removes the plot file's temporary file, then ends the
+// process as it would have.
 void set_up_process();
 
 // The system's error code of the last call that failed (errno, or Windows'
@@ -63,23 +64,78 @@ bool stream_is_file_at(std::FILE* stream, const char* path, NameEncoding encodin
 // POSIX systems), or 64 KiB when it cannot tell.
 std::size_t favoured_write_size(std::FILE* stream);
 
-// Replacing a file whole: one at a time.
+// Replacing the plot file.
 //
-// open_replacement() opens `name` for writing, in binary mode.  A regular
-// file (new, or existing with a single link; a symbolic link stands for the
-// file it points to) is written under a temporary name in its own folder,
-// "nightplot-XXXXXX.tmp", that keeps an existing file's permission bits;
-// the file itself is untouched until commit_replacement() flushes the
-// temporary file to disk, closes it and renames it over the file.  Anything
-// else (a device, a FIFO, the console, a file with several hard links) is
-// opened and written in place.  Null, with the system's error, when the
-// file could not be written: its folder takes no new file, or an existing
-// file refuses writing.  commit_replacement() is false, with the system's
-// error, when a step fails; discard_replacement() closes the stream and
-// removes the temporary file.  Either closes the stream.
-std::FILE* open_replacement(const char* name, NameEncoding encoding);
-bool commit_replacement(std::FILE* stream);
-void discard_replacement(std::FILE* stream);
+// The new plots go first into a temporary file, "nightplot-XXXXXX.tmp" in
+// the folder of the name given, and reach the file only once complete, in
+// the way that changes nothing else about it:
+//
+//   rename  the temporary file is renamed over the name when that keeps all
+//           the earlier file had: there is no file yet, or it is a regular
+//           file with one link, no symbolic link and no mount point, its
+//           owner and group ones this process can give the new file (root,
+//           or the user's own file in one of the user's groups, which also
+//           allows the rename in a sticky folder), and it has no ACL or
+//           other extended attribute.  On Windows ReplaceFileW() keeps the
+//           earlier file's attributes, ACL and short name.
+//   copy    otherwise the earlier file itself is opened for writing through
+//           the name given, as a shell's redirection opens it, so that the
+//           system makes every check it makes there (a symbolic link is
+//           followed by the system, never resolved here); the complete
+//           plots are copied over it, and a failed copy leaves them in the
+//           temporary file.  On Windows also when another program holds the
+//           file but shares writing it.
+//   direct  where no temporary file can be made beside the file (a folder
+//           that takes no new file), and for devices, FIFOs and consoles,
+//           the plots are written straight into the file.
+//
+// A file that refuses writing (read-only, on a read-only file system,
+// immutable, held by a program that shares no writing) is refused whatever
+// the way.  Names are taken relative to the folder's descriptor, so that no
+// path longer than the name given is ever made.  A signal that ends the run
+// (see set_up_process()) removes the temporary file; a SIGKILL or a power
+// cut can leave it behind.
+
+enum class ReplaceWay { rename, copy, direct };
+
+// Where a replacement failed, for its message.
+enum class ReplaceStep {
+    none,
+    open,    // the file or its temporary file could not be opened
+    write,   // the new plots could not be completed in the temporary file
+    rename,  // the complete temporary file could not be renamed over the file
+    copy,    // the complete plots could not be copied over the file
+};
+
+constexpr std::size_t temporary_name_size = 32;
+
+struct Replacement {
+    std::FILE* stream;              // the plots go here: the temporary file or the file
+    ReplaceWay way;
+    const char* name;               // the plot file, as given
+    NameEncoding encoding;
+    std::size_t folder_length;      // the bytes of `name` before its last part
+    char temporary[temporary_name_size];  // the temporary file's name in that folder, or ""
+    long long folder;               // POSIX: the folder's descriptor, or -1
+    long long earlier;              // the earlier file opened to be written over, or -1
+    bool earlier_had_plots;         // the earlier file was not empty
+    ReplaceStep failed;             // the step that failed, and the system's error
+    int error;
+};
+
+// Fills `replacement` for new plots in the plot file `name`, as the rule
+// above says; the record stays where it is until it is committed or
+// discarded (a signal handler knows it by its place).  Its stream is null
+// when the file cannot be written, with `failed` and `error` set.
+// commit_replacement() puts the complete plots in place and is false, with
+// `failed` and `error`, when a step fails; discard_replacement() gives up
+// and removes the temporary file.  Either closes everything the record holds.
+void open_replacement(Replacement& replacement, const char* name, NameEncoding encoding);
+bool commit_replacement(Replacement& replacement);
+void discard_replacement(Replacement& replacement);
+
+// True when `error` says that the disk, or the user's share of it, is full.
+bool error_means_no_room(int error);
 
 // Which standard streams are consoles.  Only standard input, output and
 // error are ever consoles here; any other stream is a file.

@@ -11,29 +11,64 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // The process: standard streams that exist, signals that leave no
 // temporary file behind.
 
-// The temporary file of the plot file while it exists, for the signal
-// handler to remove.
-constexpr std::size_t path_room = PATH_MAX + 32;
-static char temporary_path[path_room];
-static volatile std::sig_atomic_t temporary_exists = 0;
+// The replacement whose temporary file exists, for the signal handler to
+// remove.
+static Replacement* volatile pending_replacement = nullptr;
+
+// Every signal whose default action ends the process, but those that a
+// fault of the program itself raises (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
+// SIGABRT, SIGTRAP, SIGSYS), after which no more of its code should run;
+// SIGPIPE and SIGXFSZ are ignored instead.  The real-time signals are added
+// by set_up_process().
+static const int ending_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+static sigset_t handled_signals;  // those of them that remove the temporary file
 
 static void remove_temporary_and_end(int signal_number)
 {
-    if (temporary_exists)
-        unlink(temporary_path);
+    Replacement* replacement = pending_replacement;
+    if (replacement != nullptr)
+        unlinkat(static_cast<int>(replacement->folder), replacement->temporary, 0);
     // Ended as the signal would have ended it: the signal is blocked while
     // its handler runs, and delivered again, by default, as it returns.
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+// A signal the run was started to ignore (nohup, a background job) stays
+// ignored.
+static void handle_ending_signal(int signal_number, const struct sigaction& ending)
+{
+    struct sigaction started;
+    if (sigaction(signal_number, nullptr, &started) != 0 || started.sa_handler == SIG_IGN)
+        return;
+    if (sigaction(signal_number, &ending, nullptr) == 0)
+        sigaddset(&handled_signals, signal_number);
 }
 
 void set_up_process()
@@ -43,18 +78,30 @@ void set_up_process()
             open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);  // takes `descriptor`
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    sigemptyset(&handled_signals);
     struct sigaction ending = {};
     ending.sa_handler = remove_temporary_and_end;
     sigemptyset(&ending.sa_mask);
-    static const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
-    for (int signal_number : ending_signals) {
-        // A signal the run was started to ignore (nohup, a background job)
-        // stays ignored.
-        struct sigaction started;
-        if (sigaction(signal_number, nullptr, &started) == 0 && started.sa_handler == SIG_IGN)
-            continue;
-        sigaction(signal_number, &ending, nullptr);
-    }
+    for (int signal_number : ending_signals)
+        sigaddset(&ending.sa_mask, signal_number);  // one handler at a time
+    for (int signal_number : ending_signals)
+        handle_ending_signal(signal_number, ending);
+#ifdef SIGRTMIN
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        handle_ending_signal(signal_number, ending);
+#endif
+}
+
+// The handled signals held back while a temporary file is made or renamed,
+// so that the handler never sees it half known.
+static void hold_signals(sigset_t& before)
+{
+    sigprocmask(SIG_BLOCK, &handled_signals, &before);
+}
+
+static void release_signals(const sigset_t& before)
+{
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 int last_system_error()
@@ -109,17 +156,45 @@ std::size_t favoured_write_size(std::FILE* stream)
     return static_cast<std::size_t>(status.st_blksize);
 }
 
-// Replacing a file whole.
+// Replacing the plot file.
 
-// Where the replacement lands: the file named, or the one its symbolic link
-// points to.
-static char target_path[path_room];
-static bool replacing = false;  // false: the file is written in place
-
-static std::FILE* open_in_place(const char* name)
+static void fail_step(Replacement& replacement, ReplaceStep step, int error)
 {
-    replacing = false;
-    return std::fopen(name, "wb");
+    replacement.failed = step;
+    replacement.error = error;
+}
+
+// Closes a descriptor of the record that may be open, keeping errno.
+static void close_held(long long& descriptor)
+{
+    int error = errno;
+    if (descriptor >= 0)
+        close(static_cast<int>(descriptor));
+    descriptor = -1;
+    errno = error;
+}
+
+// A folder opened only to name files in it: no read permission needed.
+#ifdef O_PATH
+constexpr int folder_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// The folder part of the name ("." for a bare name), opened.  The path
+// opened is never longer than the name.
+static int open_folder(const Replacement& replacement)
+{
+    static char folder_path[PATH_MAX];
+    if (replacement.folder_length == 0)
+        return open(".", folder_flags);
+    if (replacement.folder_length >= sizeof folder_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(folder_path, replacement.name, replacement.folder_length);
+    folder_path[replacement.folder_length] = '\0';
+    return open(folder_path, folder_flags);
 }
 
 // 64 random bits, for a temporary file's name; from the clock and the
@@ -136,140 +211,385 @@ static std::uint64_t random_bits()
            (static_cast<std::uint64_t>(getpid()) << 16);
 }
 
-// "nightplot-XXXXXX.tmp" in the folder of `target`, made new and opened,
-// the Xs random letters and digits (another six while a name is taken);
-// -1 when the folder takes no new file.  It is made with `mode` less the
-// umask, as fopen() makes a file: a file whose bits change after it is
-// made takes the disk longer to flush.
-static int make_temporary(const char* target, mode_t mode)
+// "nightplot-XXXXXX.tmp" made new in the folder and opened, the Xs random
+// letters and digits (another six while a name is taken); -1 when the
+// folder takes no new file.  It is made with `mode` less the umask, as
+// fopen() makes a file: a file whose bits change after it is made takes the
+// disk longer to flush.
+static int make_temporary(Replacement& replacement, mode_t mode)
 {
-    const char* slash = std::strrchr(target, '/');
-    std::size_t folder = slash != nullptr ? static_cast<std::size_t>(slash - target) + 1 : 0;
     static const char pattern[] = "nightplot-XXXXXX.tmp";
+    static_assert(sizeof pattern <= temporary_name_size);
     static const char characters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr std::size_t random_place = sizeof "nightplot-" - 1;
     constexpr int random_count = 6;
     constexpr int attempts = 100;
-    if (folder + sizeof pattern > sizeof temporary_path) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    std::memcpy(temporary_path, target, folder);
-    std::memcpy(temporary_path + folder, pattern, sizeof pattern);
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    char* name = replacement.temporary;
+    std::memcpy(name, pattern, sizeof pattern);
+    sigset_t before;
+    hold_signals(before);
+    int descriptor = -1;
+    for (int attempt = 0; attempt < attempts && descriptor < 0; ++attempt) {
         std::uint64_t bits = random_bits();
         for (int place = 0; place < random_count; ++place) {
-            temporary_path[folder + random_place + static_cast<std::size_t>(place)] =
+            name[random_place + static_cast<std::size_t>(place)] =
                 characters[bits % (sizeof characters - 1)];
             bits /= sizeof characters - 1;
         }
-        int descriptor = open(temporary_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0) {
-            temporary_exists = 1;
-            return descriptor;
-        }
-        if (errno != EEXIST)
-            return -1;
+        descriptor = openat(static_cast<int>(replacement.folder), name,
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (descriptor < 0 && errno != EEXIST)
+            break;
     }
-    return -1;  // errno is EEXIST
-}
-
-// The new file takes the earlier one's permission bits, which the umask may
-// have cut, and run as root its owner and group, so that they can still
-// write it; anyone else owns what they write.  Nothing is changed that is
-// already so.
-static void keep_mode_and_owner(int descriptor, const struct stat& earlier)
-{
-    struct stat made;
-    if (fstat(descriptor, &made) != 0)
-        return;  // written whole all the same, with the bits it was made with
-    if ((made.st_mode & 07777) != (earlier.st_mode & 07777))
-        fchmod(descriptor, earlier.st_mode & 07777);
-    if (geteuid() == 0 && (made.st_uid != earlier.st_uid || made.st_gid != earlier.st_gid) &&
-        fchown(descriptor, earlier.st_uid, earlier.st_gid) != 0)
-        return;  // written whole all the same, as root's
-}
-
-std::FILE* open_replacement(const char* name, NameEncoding)
-{
-    if (std::strlen(name) >= sizeof target_path)
-        return open_in_place(name);
-    std::strcpy(target_path, name);
-    struct stat status;
-    if (lstat(name, &status) == 0 && S_ISLNK(status.st_mode) &&
-        realpath(name, target_path) == nullptr)
-        return open_in_place(name);  // a link to nothing: fopen() makes the file it names
-    bool exists = stat(target_path, &status) == 0;
-    if (!exists && errno != ENOENT)
-        return open_in_place(name);  // fails as it always has
-    if (exists && (!S_ISREG(status.st_mode) || status.st_nlink > 1))
-        return open_in_place(name);
-    if (exists) {
-        // A file that could not be written in place is not replaced either:
-        // a rename must not get round a protection its owner set.
-        int probe = open(target_path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (probe < 0)
-            return nullptr;
-        close(probe);
-    }
-    int descriptor = make_temporary(target_path, exists ? status.st_mode & 07777 : 0666);
-    if (descriptor < 0)
-        return nullptr;
-    if (exists)
-        keep_mode_and_owner(descriptor, status);
-    std::FILE* stream = fdopen(descriptor, "wb");
-    if (stream == nullptr) {
-        int error = errno;
-        close(descriptor);
-        unlink(temporary_path);
-        temporary_exists = 0;
-        errno = error;
-        return nullptr;
-    }
-    replacing = true;
-    return stream;
+    if (descriptor >= 0)
+        pending_replacement = &replacement;
+    else
+        name[0] = '\0';
+    int error = errno;
+    release_signals(before);
+    errno = error;
+    return descriptor;
 }
 
 // Removes the temporary file, keeping errno as the failure left it.
-static void remove_temporary()
+static void remove_temporary(Replacement& replacement)
 {
+    if (replacement.temporary[0] == '\0')
+        return;
     int error = errno;
-    unlink(temporary_path);
-    temporary_exists = 0;
+    unlinkat(static_cast<int>(replacement.folder), replacement.temporary, 0);
+    pending_replacement = nullptr;
+    replacement.temporary[0] = '\0';
     errno = error;
 }
 
-bool commit_replacement(std::FILE* stream)
+// True when this process can give a new file the owner and group of
+// `earlier`: root any, anyone else only their own file in their own group
+// or one of their other groups.  Owning the file also allows renaming over
+// it in a sticky folder.
+static bool can_give_owner(const struct stat& earlier)
 {
-    if (!replacing)
-        return std::fclose(stream) == 0;
-    // On disk before the rename, so that a power cut leaves the earlier file
-    // or the complete new one.
-    bool written = std::fflush(stream) == 0 && fdatasync(fileno(stream)) == 0;
+    uid_t user = geteuid();
+    if (user == 0)
+        return true;
+    if (earlier.st_uid != user)
+        return false;
+    if (earlier.st_gid == getegid())
+        return true;
+    static gid_t groups[256];  // more groups than these: copied, to be safe
+    int count = getgroups(static_cast<int>(std::size(groups)), groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] == earlier.st_gid)
+            return true;
+    return false;
+}
+
+// True when `base` in the folder is where a file system is mounted (a
+// single-file bind mount, as a container's volume makes): no rename can
+// replace it.
+static bool is_mount_point(const Replacement& replacement, const char* base,
+                           const struct stat& earlier)
+{
+    struct stat folder;
+    if (fstat(static_cast<int>(replacement.folder), &folder) != 0 ||
+        folder.st_dev != earlier.st_dev)
+        return true;
+    struct statx status;
+    return statx(static_cast<int>(replacement.folder), base, AT_SYMLINK_NOFOLLOW, 0, &status) ==
+               0 &&
+           (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+// An ACL is kept among a file's extended attributes.  A file whose list
+// cannot be read is taken to have some.
+static bool has_extended_attributes(int descriptor)
+{
+    ssize_t size = flistxattr(descriptor, nullptr, 0);
+    return size != 0 && !(size < 0 && (errno == ENOTSUP || errno == ENOSYS));
+}
+
+// True when renaming a new file over the regular file `earlier`, open as
+// `descriptor`, keeps all it had.
+static bool rename_keeps_all(const Replacement& replacement, const char* base,
+                             const struct stat& earlier, int descriptor)
+{
+    return S_ISREG(earlier.st_mode) && earlier.st_nlink == 1 && can_give_owner(earlier) &&
+           !is_mount_point(replacement, base, earlier) && !has_extended_attributes(descriptor);
+}
+
+// The new file takes the earlier one's owner and group, then its permission
+// bits, which the umask may have cut (a change of owner clears the set-ID
+// bits).  Nothing is changed that is already so.
+static bool give_owner_and_mode(int descriptor, const struct stat& earlier)
+{
+    struct stat made;
+    if (fstat(descriptor, &made) != 0)
+        return false;
+    if ((made.st_uid != earlier.st_uid || made.st_gid != earlier.st_gid) &&
+        fchown(descriptor, earlier.st_uid, earlier.st_gid) != 0)
+        return false;
+    return (made.st_mode & 07777) == (earlier.st_mode & 07777) ||
+           fchmod(descriptor, earlier.st_mode & 07777) == 0;
+}
+
+// The record's stream on `descriptor`, which it then owns.
+static bool stream_on(Replacement& replacement, int descriptor)
+{
+    replacement.stream = fdopen(descriptor, "wb");
+    if (replacement.stream != nullptr)
+        return true;
+    fail_step(replacement, ReplaceStep::open, errno);
+    close(descriptor);
+    return false;
+}
+
+// Fails the opening, giving back all the record holds.
+static void fail_opening(Replacement& replacement, int error)
+{
+    fail_step(replacement, ReplaceStep::open, error);
+    remove_temporary(replacement);
+    close_held(replacement.earlier);
+    close_held(replacement.folder);
+}
+
+// The plots straight into the file, as fopen() opens it.
+static void open_direct(Replacement& replacement)
+{
+    close_held(replacement.folder);
+    replacement.way = ReplaceWay::direct;
+    replacement.stream = std::fopen(replacement.name, "wb");
+    if (replacement.stream == nullptr)
+        fail_step(replacement, ReplaceStep::open, errno);
+}
+
+// No file yet: renamed into place, or made directly when the folder takes
+// no temporary file (and then fails as fopen() does).
+static void open_new(Replacement& replacement)
+{
+    int temporary = make_temporary(replacement, 0666);
+    if (temporary < 0)
+        return open_direct(replacement);
+    replacement.way = ReplaceWay::rename;
+    if (!stream_on(replacement, temporary))
+        fail_opening(replacement, replacement.error);
+}
+
+// A regular file or a symbolic link: opened for writing through the name,
+// which refuses what a shell's redirection refuses, then renamed over when
+// that keeps all it had, else copied over, else written straight.
+static void open_existing(Replacement& replacement, const char* base, const struct stat& named)
+{
+    bool link = S_ISLNK(named.st_mode);
+    int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (link ? O_CREAT : O_NOFOLLOW);
+    int earlier = openat(static_cast<int>(replacement.folder), base, flags, 0666);
+    if (earlier < 0)
+        return fail_opening(replacement, errno);
+    replacement.earlier = earlier;
+    struct stat opened;
+    if (fstat(earlier, &opened) != 0)
+        return fail_opening(replacement, errno);
+    replacement.earlier_had_plots = opened.st_size > 0;
+    bool regular = S_ISREG(opened.st_mode);  // a link may lead to a device or a pipe
+    bool rename = !link && rename_keeps_all(replacement, base, named, earlier);
+    int temporary = regular ? make_temporary(replacement, rename ? named.st_mode & 07777 : 0600) : -1;
+    if (temporary < 0) {
+        replacement.way = ReplaceWay::direct;
+        replacement.earlier = -1;
+        if (regular && ftruncate(earlier, 0) != 0) {
+            int error = errno;
+            close(earlier);
+            return fail_opening(replacement, error);
+        }
+        if (!stream_on(replacement, earlier))
+            fail_opening(replacement, replacement.error);
+        return;
+    }
+    if (rename) {
+        replacement.way = ReplaceWay::rename;
+        close_held(replacement.earlier);
+        if (!give_owner_and_mode(temporary, named)) {
+            int error = errno;
+            close(temporary);
+            return fail_opening(replacement, error);
+        }
+    } else {
+        replacement.way = ReplaceWay::copy;
+    }
+    if (!stream_on(replacement, temporary))
+        fail_opening(replacement, replacement.error);
+}
+
+void open_replacement(Replacement& replacement, const char* name, NameEncoding encoding)
+{
+    replacement = Replacement{};
+    replacement.way = ReplaceWay::direct;
+    replacement.name = name;
+    replacement.encoding = encoding;
+    replacement.folder = -1;
+    replacement.earlier = -1;
+    const char* slash = std::strrchr(name, '/');
+    replacement.folder_length = slash != nullptr ? static_cast<std::size_t>(slash - name) + 1 : 0;
+    const char* base = name + replacement.folder_length;
+    if (*base == '\0')
+        return open_direct(replacement);  // a folder's name: fails as fopen() fails
+    int folder = open_folder(replacement);
+    if (folder < 0)
+        return open_direct(replacement);
+    replacement.folder = folder;
+    struct stat named;
+    if (fstatat(folder, base, &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? open_new(replacement) : open_direct(replacement);
+    if (S_ISREG(named.st_mode) || S_ISLNK(named.st_mode))
+        return open_existing(replacement, base, named);
+    open_direct(replacement);  // a device, a FIFO, a folder
+}
+
+// The temporary file's plots flushed to disk and its stream closed: false,
+// with the step and the error, when they are not all there.
+static bool complete_temporary(Replacement& replacement, bool close_it)
+{
+    bool written = std::fflush(replacement.stream) == 0 &&
+                   fdatasync(fileno(replacement.stream)) == 0;
     int error = errno;
-    if (std::fclose(stream) != 0 && written) {
-        written = false;
-        error = errno;
+    if (close_it) {
+        if (std::fclose(replacement.stream) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        replacement.stream = nullptr;
     }
-    errno = error;
-    if (!written) {
-        remove_temporary();
-        return false;
-    }
-    temporary_exists = 0;  // from here on the name may be the plot file's
-    if (rename(temporary_path, target_path) != 0) {
-        remove_temporary();
-        return false;
+    if (!written)
+        fail_step(replacement, ReplaceStep::write, error);
+    return written;
+}
+
+static bool write_all(int descriptor, const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        ssize_t written = write(descriptor, bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
     }
     return true;
 }
 
-void discard_replacement(std::FILE* stream)
+// The complete temporary file copied over the earlier file from its start,
+// and on disk.
+static bool copy_over_earlier(Replacement& replacement)
 {
-    std::fclose(stream);
-    if (replacing)
-        remove_temporary();
+    static char block[64 * 1024];
+    int from = fileno(replacement.stream);
+    int to = static_cast<int>(replacement.earlier);
+    if (ftruncate(to, 0) != 0)
+        return false;
+    for (off_t offset = 0;;) {
+        ssize_t count = pread(from, block, sizeof block, offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        if (!write_all(to, block, static_cast<std::size_t>(count)))
+            return false;
+        offset += count;
+    }
+    return fdatasync(to) == 0;
+}
+
+static bool commit_by_rename(Replacement& replacement, const char* base)
+{
+    if (!complete_temporary(replacement, true)) {
+        remove_temporary(replacement);
+        return false;
+    }
+    sigset_t before;
+    hold_signals(before);
+    int folder = static_cast<int>(replacement.folder);
+    bool renamed = renameat(folder, replacement.temporary, folder, base) == 0;
+    int error = errno;
+    if (renamed) {
+        pending_replacement = nullptr;
+        replacement.temporary[0] = '\0';
+    }
+    release_signals(before);
+    if (!renamed) {
+        fail_step(replacement, ReplaceStep::rename, error);
+        remove_temporary(replacement);
+    }
+    return renamed;
+}
+
+// Once the copy begins, the complete plots are kept in the temporary file
+// until they are all in the earlier file: a signal or a failed copy leaves
+// them there.
+static bool commit_by_copy(Replacement& replacement)
+{
+    if (!complete_temporary(replacement, false)) {
+        std::fclose(replacement.stream);
+        replacement.stream = nullptr;
+        remove_temporary(replacement);
+        close_held(replacement.earlier);
+        return false;
+    }
+    pending_replacement = nullptr;
+    bool copied = copy_over_earlier(replacement);
+    int error = errno;
+    if (close(static_cast<int>(replacement.earlier)) != 0 && copied) {
+        copied = false;
+        error = errno;
+    }
+    replacement.earlier = -1;
+    std::fclose(replacement.stream);
+    replacement.stream = nullptr;
+    if (!copied) {
+        fail_step(replacement, ReplaceStep::copy, error);
+        return false;
+    }
+    unlinkat(static_cast<int>(replacement.folder), replacement.temporary, 0);
+    return true;
+}
+
+bool commit_replacement(Replacement& replacement)
+{
+    bool done = false;
+    switch (replacement.way) {
+    case ReplaceWay::rename:
+        done = commit_by_rename(replacement, replacement.name + replacement.folder_length);
+        break;
+    case ReplaceWay::copy:
+        done = commit_by_copy(replacement);
+        break;
+    case ReplaceWay::direct:
+        done = std::fclose(replacement.stream) == 0;
+        replacement.stream = nullptr;
+        if (!done)
+            fail_step(replacement, ReplaceStep::write, errno);
+        break;
+    }
+    close_held(replacement.folder);
+    return done;
+}
+
+void discard_replacement(Replacement& replacement)
+{
+    if (replacement.stream != nullptr)
+        std::fclose(replacement.stream);
+    replacement.stream = nullptr;
+    remove_temporary(replacement);
+    close_held(replacement.earlier);
+    close_held(replacement.folder);
+}
+
+bool error_means_no_room(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
 }
 
 // Which standard streams are consoles: terminals, and what they show.

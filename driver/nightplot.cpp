@@ -38,6 +38,7 @@ struct RunState {
     OutputStream console;
     OutputStream plot_file;
     OutputStream errors;
+    Replacement plot;
     char console_buffer[console_buffer_size];
     char plot_buffer[plot_buffer_size];
     char error_buffer[error_buffer_size];
@@ -50,6 +51,36 @@ static int fail(OutputStream& console, const char* message)
 {
     output_text(console, message);
     output_flush(console);
+    return 1;
+}
+
+// The console's message again on the error stream, for a user who sees
+// only that stream: "nightplot: ", the file's name and ": " when one is
+// given, then the message without its line breaks.
+static void report_again(OutputStream& errors, const char* name, const char* message)
+{
+    output_text(errors, "nightplot: ");
+    if (name != nullptr) {
+        output_text(errors, name);
+        output_text(errors, ": ");
+    }
+    while (*message == '\n')
+        ++message;
+    std::size_t length = std::strlen(message);
+    while (length > 0 && message[length - 1] == '\n')
+        --length;
+    output_bytes(errors, message, length);
+    output_text(errors, "\n");
+    output_flush(errors);
+}
+
+// Ends the run with status 1: the message last on the console, and again on
+// the error stream.
+static int fail_reporting(OutputStream& console, OutputStream& errors, const char* message,
+                          const char* name = nullptr)
+{
+    fail(console, message);
+    report_again(errors, name, message);
     return 1;
 }
 
@@ -88,6 +119,45 @@ static int fail_on_file(OutputStream& console, const char* message, OutputStream
     fail(console, message);
     report_file_error(errors, shown_name(settings, name, errors.stream), reason);
     return 1;
+}
+
+// The temporary file's name as the user would type it: the plot file's
+// folder, as given, and the name in it.
+static const char* temporary_file_path(const Replacement& plot)
+{
+    static char path[data_file_name_size + temporary_name_size];
+    if (plot.folder_length >= data_file_name_size)
+        return plot.temporary;
+    std::memcpy(path, plot.name, plot.folder_length);
+    std::strcpy(path + plot.folder_length, plot.temporary);
+    return path;
+}
+
+// The line on the error stream for a plot file that could not be written:
+// the file, what failed and why.
+static void report_plot_file_error(OutputStream& errors, const Replacement& plot)
+{
+    const char* reason = system_error_text(plot.error);
+    output_text(errors, "nightplot: ");
+    output_text(errors, text_for_stream(plot.name, plot.encoding, errors.stream));
+    output_text(errors, ": ");
+    if (plot.failed == ReplaceStep::rename) {
+        output_text(errors, "renaming ");
+        output_text(errors, text_for_stream(temporary_file_path(plot), plot.encoding, errors.stream));
+        output_text(errors, " over it failed: ");
+    } else if (plot.failed == ReplaceStep::copy) {
+        output_text(errors, "copying the new plots over it failed: ");
+    }
+    output_text(errors, text_for_stream(reason, NameEncoding::utf8, errors.stream));
+    if (plot.failed == ReplaceStep::copy) {
+        output_text(errors, "; they are complete in ");
+        output_text(errors, text_for_stream(temporary_file_path(plot), plot.encoding, errors.stream));
+    } else if (plot.failed == ReplaceStep::write && plot.earlier_had_plots &&
+               error_means_no_room(plot.error)) {
+        output_text(errors, " (the new plots did not fit beside the earlier ones)");
+    }
+    output_text(errors, "\n");
+    output_flush(errors);
 }
 
 static const char* read_failure(ReadStatus status)
@@ -157,19 +227,23 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     std::FILE* data = nullptr;
     if (action == CommandAction::ask)
         if (const char* failure = ask_settings(input, console, settings, data))
-            return fail(console, failure);
+            return fail_reporting(console, errors, failure);
 
     // 5. The data file.
     if (data == nullptr) {
         if (settings.data_file_name_length >= data_file_name_size)
-            return fail(console, data_file_name_too_long);
+            return fail_reporting(console, errors, data_file_name_too_long);
         DataFile opened = open_data_file(settings, input);
         if (opened.problem == DataFileProblem::cannot_open)
             return fail_on_file(console, cannot_open_input, errors, settings,
                                 settings.data_file_name, opened.reason);
-        if (opened.problem == DataFileProblem::is_plot_file)
-            return fail_naming(console, data_is_plot_file,
-                               shown_name(settings, settings.plot_file_name, console.stream));
+        if (opened.problem == DataFileProblem::is_plot_file) {
+            fail_naming(console, data_is_plot_file,
+                        shown_name(settings, settings.plot_file_name, console.stream));
+            report_again(errors, shown_name(settings, settings.plot_file_name, errors.stream),
+                         "the data file is the plot file");
+            return 1;
+        }
         data = opened.stream;
     }
 
@@ -180,7 +254,8 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
         if (read.status == ReadStatus::read_error)
             return fail_on_file(console, failure, errors, settings, data_file_label(settings),
                                 system_error_text(read.error));
-        return fail(console, failure);
+        return fail_reporting(console, errors, failure,
+                              shown_name(settings, data_file_label(settings), errors.stream));
     }
 
     // 7. The data file is closed before the plot file is created.
@@ -189,17 +264,16 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
                             system_error_text(last_system_error()));
 
     // 8. The plot file, which replaces an earlier one whole once complete.
-    std::FILE* plot = open_replacement(settings.plot_file_name, settings.names);
-    if (plot == nullptr) {
-        const char* reason = system_error_text(last_system_error());
+    Replacement& plot = state.plot;
+    open_replacement(plot, settings.plot_file_name, settings.names);
+    if (plot.stream == nullptr) {
         fail_naming(console, cannot_open_output,
                     shown_name(settings, settings.plot_file_name, console.stream));
-        report_file_error(errors, shown_name(settings, settings.plot_file_name, errors.stream),
-                          reason);
+        report_plot_file_error(errors, plot);
         return 1;
     }
-    std::setvbuf(plot, nullptr, _IONBF, 0);  // the OutputStream is the buffer
-    output_start(state.plot_file, plot, state.plot_buffer, sizeof state.plot_buffer);
+    std::setvbuf(plot.stream, nullptr, _IONBF, 0);  // the OutputStream is the buffer
+    output_start(state.plot_file, plot.stream, state.plot_buffer, sizeof state.plot_buffer);
 
     // 9. One plot per night.  A console that fails on the way stops nothing:
     // the plot file is still completed.
@@ -208,12 +282,14 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     // 10. The plot file in place of the earlier one, or a failed close.
     if (!output_flush(state.plot_file)) {
         discard_replacement(plot);
-        return fail_on_file(console, close_error, errors, settings, settings.plot_file_name,
-                            system_error_text(state.plot_file.error));
+        plot.failed = ReplaceStep::write;
+        plot.error = state.plot_file.error;
     }
-    if (!commit_replacement(plot))
-        return fail_on_file(console, close_error, errors, settings, settings.plot_file_name,
-                            system_error_text(last_system_error()));
+    if (plot.failed != ReplaceStep::none || !commit_replacement(plot)) {
+        fail(console, close_error);
+        report_plot_file_error(errors, plot);
+        return 1;
+    }
     if (!output_flush(console)) {
         report_file_error(errors, "the console output failed", system_error_text(console.error));
         return 1;

@@ -465,18 +465,19 @@ class CommandLine(Case):
         # A file that fails also has its reason on the error stream.
         for args, message, errors in [
             (["missing.txt"], b"Cannot open input file. 0\n", b"nightplot: missing.txt: "),
-            (["d" * 4096], b"data file name is too long.\n", b""),
-            (["-o", "data.txt", "data.txt"], b"data file is the plot file data.txt.\n", b""),
-            (["--output=./data.txt", "-"], b"data file is the plot file ./data.txt.\n", b""),
+            (["d" * 4096], b"data file name is too long.\n",
+             b"nightplot: data file name is too long."),
+            (["-o", "data.txt", "data.txt"], b"data file is the plot file data.txt.\n",
+             b"nightplot: data.txt: the data file is the plot file"),
+            (["--output=./data.txt", "-"], b"data file is the plot file ./data.txt.\n",
+             b"nightplot: ./data.txt: the data file is the plot file"),
         ]:
             with self.subTest(args=[a[:20] for a in args]):
                 done = self.run_with_input_from(args, "data.txt")
                 self.assertEqual((done.returncode, done.stdout),
                                  (1, console_bytes(message)))
-                if errors:
-                    self.assertRegex(done.stderr, re.escape(errors) + b".+\n\\Z")
-                else:
-                    self.assertEqual(done.stderr, b"")
+                self.assertRegex(done.stderr.replace(b"\r\n", b"\n"),
+                                 b"\\A" + re.escape(errors) + b".*\n\\Z")
                 self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
                 self.assertEqual(Run(1, b"", self.folder).file("data.txt"), EXAMPLE)
         run = self.run_tool(b"", EXAMPLE, args=["-o", "no/such/folder/plot.txt", "data.txt"])
