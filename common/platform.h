@@ -110,16 +110,16 @@ enum class ReplaceStep {
 constexpr std::size_t temporary_name_size = 32;
 
 struct Replacement {
-    std::FILE* stream;              // the plots go here: the temporary file or the file
+    std::FILE* stream;  // the plots go here: the temporary file or the file
     ReplaceWay way;
-    const char* name;               // the plot file, as given
+    const char* name;  // the plot file, as given
     NameEncoding encoding;
-    std::size_t folder_length;      // the bytes of `name` before its last part
+    std::size_t folder_length;            // the bytes of `name` before its last part
     char temporary[temporary_name_size];  // the temporary file's name in that folder, or ""
-    long long folder;               // POSIX: the folder's descriptor, or -1
-    long long earlier;              // the earlier file opened to be written over, or -1
-    bool earlier_had_plots;         // the earlier file was not empty
-    ReplaceStep failed;             // the step that failed, and the system's error
+    long long folder;                     // POSIX: the folder's descriptor, or -1
+    long long earlier;                    // the earlier file opened to be written over, or -1
+    bool earlier_had_plots;               // the earlier file was not empty
+    ReplaceStep failed;                   // the step that failed, and the system's error
     int error;
 };
 

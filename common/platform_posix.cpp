@@ -32,7 +32,7 @@ static Replacement* volatile pending_replacement = nullptr;
 // SIGPIPE and SIGXFSZ are ignored instead.  The real-time signals are added
 // by set_up_process().
 static const int ending_signals[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -393,7 +393,8 @@ static void open_existing(Replacement& replacement, const char* base, const stru
     replacement.earlier_had_plots = opened.st_size > 0;
     bool regular = S_ISREG(opened.st_mode);  // a link may lead to a device or a pipe
     bool rename = !link && rename_keeps_all(replacement, base, named, earlier);
-    int temporary = regular ? make_temporary(replacement, rename ? named.st_mode & 07777 : 0600) : -1;
+    int temporary = regular ? make_temporary(replacement, rename ? named.st_mode & 07777 : 0600)
+                            : -1;
     if (temporary < 0) {
         replacement.way = ReplaceWay::direct;
         replacement.earlier = -1;

@@ -134,7 +134,8 @@ const UsageError* parse_command_line(int argc, char** argv, RunSettings& setting
             break;
         case 'o':
             if (*optarg == '\0')
-                return usage_error("no plot file named after", option_as_written(argv, before, letter));
+                return usage_error("no plot file named after",
+                                   option_as_written(argv, before, letter));
             settings.plot_file_name = optarg;
             break;
         case 'h':

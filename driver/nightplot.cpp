@@ -143,7 +143,8 @@ static void report_plot_file_error(OutputStream& errors, const Replacement& plot
     output_text(errors, ": ");
     if (plot.failed == ReplaceStep::rename) {
         output_text(errors, "renaming ");
-        output_text(errors, text_for_stream(temporary_file_path(plot), plot.encoding, errors.stream));
+        output_text(errors,
+                    text_for_stream(temporary_file_path(plot), plot.encoding, errors.stream));
         output_text(errors, " over it failed: ");
     } else if (plot.failed == ReplaceStep::copy) {
         output_text(errors, "copying the new plots over it failed: ");
@@ -151,7 +152,8 @@ static void report_plot_file_error(OutputStream& errors, const Replacement& plot
     output_text(errors, text_for_stream(reason, NameEncoding::utf8, errors.stream));
     if (plot.failed == ReplaceStep::copy) {
         output_text(errors, "; they are complete in ");
-        output_text(errors, text_for_stream(temporary_file_path(plot), plot.encoding, errors.stream));
+        output_text(errors,
+                    text_for_stream(temporary_file_path(plot), plot.encoding, errors.stream));
     } else if (plot.failed == ReplaceStep::write && plot.earlier_had_plots &&
                error_means_no_room(plot.error)) {
         output_text(errors, " (the new plots did not fit beside the earlier ones)");
