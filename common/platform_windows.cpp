@@ -14,11 +14,11 @@
 
 // The process: the console's ending events leave no temporary file behind.
 
-// The temporary file of the plot file while it exists, for the console's
-// event handler to remove.
+// The replacement whose temporary file exists, and that file's name, for
+// the console's event handler to remove.
 constexpr int longest_path = 32768;
+static Replacement* volatile pending_replacement = nullptr;
 static wchar_t temporary_path[longest_path];
-static volatile LONG temporary_exists = 0;
 
 // Runs on a thread of its own.  The file was opened for sharing its
 // deletion: it goes when the process has ended and closed it.
@@ -26,7 +26,7 @@ static BOOL WINAPI remove_temporary_and_end(DWORD event)
 {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
         event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
-        if (temporary_exists)
+        if (pending_replacement != nullptr)
             DeleteFileW(temporary_path);
     return FALSE;  // the event's own handling ends the process
 }
@@ -166,16 +166,43 @@ std::size_t favoured_write_size(std::FILE*)
     return 64 * 1024;
 }
 
-// Replacing a file whole.
+// Replacing the plot file.
 
-// Where the replacement lands, in UTF-16.
+// The plot file's name and its temporary file's, in UTF-16; the second is
+// the console handler's too.
 static wchar_t target_path[longest_path];
-static bool replacing = false;  // false: the file is written in place
 
-// What stands at the target now: nothing, a file to replace, or something
-// to write in place (a device, the console, a directory, which fails as it
-// always has, a file with several links or a reparse point).
-enum class Target { missing, replaceable, in_place };
+static void fail_step(Replacement& replacement, ReplaceStep step, DWORD error)
+{
+    replacement.failed = step;
+    replacement.error = static_cast<int>(error);
+}
+
+static HANDLE held_handle(long long handle)
+{
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
+}
+
+// Closes a handle of the record that may be open, keeping the last error.
+static void close_held(long long& handle)
+{
+    DWORD error = GetLastError();
+    if (handle != -1)
+        CloseHandle(held_handle(handle));
+    handle = -1;
+    SetLastError(error);
+}
+
+static bool is_regular_file(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    return is_regular_file(handle, information);
+}
+
+// What stands at the target now: nothing, a file ReplaceFileW() keeps all
+// of, or something else (a device, the console, a directory, a file with
+// several links or a reparse point).
+enum class Target { missing, replaceable, other };
 
 static Target target_kind()
 {
@@ -184,40 +211,29 @@ static Target target_kind()
                                 OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? Target::missing : Target::in_place;
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? Target::missing : Target::other;
     BY_HANDLE_FILE_INFORMATION information;
     bool replaceable = is_regular_file(handle, information) &&
                        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
                        information.nNumberOfLinks == 1;
     CloseHandle(handle);
-    return replaceable ? Target::replaceable : Target::in_place;
+    return replaceable ? Target::replaceable : Target::other;
 }
 
-// "nightplot-NNNN-NNNN.tmp" in the target's folder, made new and opened for
-// writing with its deletion shared; null when the folder takes no new file.
-static std::FILE* make_temporary()
+// The earlier file opened for writing over, sharing everything, as a
+// program that writes a file in place opens it: refused when it is
+// read-only, denied, or held by a program that shares no writing.
+static HANDLE open_earlier()
 {
-    std::size_t folder = 0;
-    for (std::size_t i = 0; target_path[i] != L'\0'; ++i)
-        if (target_path[i] == L'\\' || target_path[i] == L'/' || target_path[i] == L':')
-            folder = i + 1;
-    if (folder + 64 > longest_path) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return nullptr;
-    }
-    std::memcpy(temporary_path, target_path, folder * sizeof(wchar_t));
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (DWORD attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        _snwprintf(temporary_path + folder, 64, L"nightplot-%lu-%lu.tmp", GetCurrentProcessId(),
-                   GetTickCount() + attempt);
-        handle = CreateFileW(temporary_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            return nullptr;
-    }
-    if (handle == INVALID_HANDLE_VALUE)
-        return nullptr;
-    InterlockedExchange(&temporary_exists, 1);
+    return CreateFileW(target_path, GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A C stream on `handle`, which it then owns; null, and the handle closed,
+// when there is no memory for it.
+static std::FILE* stream_on(HANDLE handle)
+{
     int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     std::FILE* stream = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
     if (stream == nullptr) {
@@ -225,95 +241,322 @@ static std::FILE* make_temporary()
             _close(descriptor);
         else
             CloseHandle(handle);
-        DeleteFileW(temporary_path);
-        InterlockedExchange(&temporary_exists, 0);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     }
     return stream;
 }
 
-std::FILE* open_replacement(const char* name, NameEncoding encoding)
+// "nightplot-NNNN-NNNN.tmp" in the target's folder, made new and opened
+// for reading and writing with its deletion shared; invalid when the folder
+// takes no new file.
+static HANDLE make_temporary(Replacement& replacement)
 {
-    replacing = false;
-    if (!wide_name(name, encoding, target_path, longest_path))
-        return open_named(name, encoding, "wb", L"wb");
-    Target kind = target_kind();
-    if (kind == Target::in_place)
-        return open_named(name, encoding, "wb", L"wb");
-    if (kind == Target::replaceable) {
-        // A file that could not be written in place (read-only, or denied)
-        // is not replaced either.
-        HANDLE probe = CreateFileW(target_path, GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe == INVALID_HANDLE_VALUE)
-            return nullptr;
-        CloseHandle(probe);
+    std::size_t folder = 0;
+    for (std::size_t i = 0; target_path[i] != L'\0'; ++i)
+        if (target_path[i] == L'\\' || target_path[i] == L'/' || target_path[i] == L':')
+            folder = i + 1;
+    if (folder + temporary_name_size > longest_path) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_HANDLE_VALUE;
     }
-    std::FILE* stream = make_temporary();
-    replacing = stream != nullptr;
-    return stream;
+    std::memcpy(temporary_path, target_path, folder * sizeof(wchar_t));
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (DWORD attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        _snprintf(replacement.temporary, temporary_name_size, "nightplot-%lu-%lu.tmp",
+                  GetCurrentProcessId(), GetTickCount() + attempt);
+        for (std::size_t i = 0; i <= std::strlen(replacement.temporary); ++i)
+            temporary_path[folder + i] = static_cast<wchar_t>(replacement.temporary[i]);
+        handle = CreateFileW(temporary_path, GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        replacement.temporary[0] = '\0';
+    else
+        InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending_replacement),
+                                   &replacement);
+    return handle;
 }
 
 // Removes the temporary file, keeping the last error as the failure left it.
-static void remove_temporary()
+static void remove_temporary(Replacement& replacement)
 {
+    if (replacement.temporary[0] == '\0')
+        return;
     DWORD error = GetLastError();
     DeleteFileW(temporary_path);
-    InterlockedExchange(&temporary_exists, 0);
+    InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending_replacement), nullptr);
+    replacement.temporary[0] = '\0';
     SetLastError(error);
 }
 
-// Windows refuses to replace a file that another program holds open for a
-// moment (a second run checking it, a virus scanner): the move is tried
-// again for up to two seconds.  The file was found writable before.
-static bool move_over_target()
+// Fails the opening, giving back all the record holds.
+static void fail_opening(Replacement& replacement, DWORD error)
+{
+    fail_step(replacement, ReplaceStep::open, error);
+    remove_temporary(replacement);
+    close_held(replacement.earlier);
+}
+
+// The plots straight into `earlier`, emptied first, or into the file as
+// fopen() opens it when there is none.
+static void open_direct(Replacement& replacement, HANDLE earlier)
+{
+    replacement.way = ReplaceWay::direct;
+    if (earlier == INVALID_HANDLE_VALUE) {
+        replacement.stream = open_named(replacement.name, replacement.encoding, "wb", L"wb");
+    } else if (GetFileType(earlier) == FILE_TYPE_DISK && !SetEndOfFile(earlier)) {
+        DWORD error = GetLastError();
+        CloseHandle(earlier);
+        return fail_step(replacement, ReplaceStep::open, error);
+    } else {
+        replacement.stream = stream_on(earlier);
+    }
+    if (replacement.stream == nullptr)
+        fail_step(replacement, ReplaceStep::open, GetLastError());
+}
+
+// The temporary file as the record's stream, or the opening failed.
+static void write_temporary(Replacement& replacement, HANDLE temporary, ReplaceWay way)
+{
+    replacement.way = way;
+    replacement.stream = stream_on(temporary);
+    if (replacement.stream == nullptr)
+        fail_opening(replacement, GetLastError());
+}
+
+void open_replacement(Replacement& replacement, const char* name, NameEncoding encoding)
+{
+    replacement = Replacement{};
+    replacement.way = ReplaceWay::direct;
+    replacement.name = name;
+    replacement.encoding = encoding;
+    replacement.folder = -1;
+    replacement.earlier = -1;
+    for (const char* c = name; *c != '\0'; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':')
+            replacement.folder_length = static_cast<std::size_t>(c - name) + 1;
+    if (!wide_name(name, encoding, target_path, longest_path))
+        return open_direct(replacement, INVALID_HANDLE_VALUE);
+    Target kind = target_kind();
+    if (kind == Target::missing) {
+        HANDLE temporary = make_temporary(replacement);
+        if (temporary == INVALID_HANDLE_VALUE)
+            return open_direct(replacement, INVALID_HANDLE_VALUE);
+        return write_temporary(replacement, temporary, ReplaceWay::rename);
+    }
+    HANDLE earlier = open_earlier();
+    if (earlier == INVALID_HANDLE_VALUE) {
+        if (kind == Target::replaceable)
+            return fail_step(replacement, ReplaceStep::open, GetLastError());
+        return open_direct(replacement, INVALID_HANDLE_VALUE);  // fails as it always has
+    }
+    if (!is_regular_file(earlier))
+        return open_direct(replacement, earlier);  // a device, the console
+    LARGE_INTEGER size{};
+    replacement.earlier_had_plots = GetFileSizeEx(earlier, &size) && size.QuadPart > 0;
+    HANDLE temporary = make_temporary(replacement);
+    if (temporary == INVALID_HANDLE_VALUE)
+        return open_direct(replacement, earlier);
+    if (kind == Target::replaceable) {
+        CloseHandle(earlier);  // opened again if the copy is needed
+        return write_temporary(replacement, temporary, ReplaceWay::rename);
+    }
+    replacement.earlier = reinterpret_cast<intptr_t>(earlier);
+    write_temporary(replacement, temporary, ReplaceWay::copy);
+}
+
+// The temporary file's plots flushed to disk; its stream closed when
+// `close_it`.  False, with the step and the error, when they are not all
+// there.
+static bool complete_temporary(Replacement& replacement, bool close_it)
+{
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(replacement.stream)));
+    bool written = std::fflush(replacement.stream) == 0 && FlushFileBuffers(handle);
+    DWORD error = GetLastError();
+    if (close_it) {
+        if (std::fclose(replacement.stream) != 0 && written) {
+            written = false;
+            error = GetLastError();
+        }
+        replacement.stream = nullptr;
+    }
+    if (!written)
+        fail_step(replacement, ReplaceStep::write, error);
+    return written;
+}
+
+// All of `from` from its start over `to`, emptied first, and on disk.
+static bool copy_file_over(HANDLE from, HANDLE to)
+{
+    static char block[64 * 1024];
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) ||
+        !SetFilePointerEx(to, start, nullptr, FILE_BEGIN) || !SetEndOfFile(to))
+        return false;
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(from, block, sizeof block, &count, nullptr))
+            return false;
+        if (count == 0)
+            return FlushFileBuffers(to) != 0;
+        for (DWORD done = 0; done < count;) {
+            DWORD written = 0;
+            if (!WriteFile(to, block + done, count - done, &written, nullptr) || written == 0)
+                return false;
+            done += written;
+        }
+    }
+}
+
+// The complete temporary file, open as `from`, copied over the earlier
+// file, open as `to`; from the start of the copy a signal or a failure
+// leaves the complete plots in the temporary file.  Closes `to`.
+static bool copy_over_earlier(Replacement& replacement, HANDLE from, HANDLE to)
+{
+    InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending_replacement), nullptr);
+    bool copied = copy_file_over(from, to);
+    DWORD error = GetLastError();
+    if (!CloseHandle(to) && copied) {
+        copied = false;
+        error = GetLastError();
+    }
+    if (!copied)
+        fail_step(replacement, ReplaceStep::copy, error);
+    return copied;
+}
+
+static bool commit_by_copy(Replacement& replacement)
+{
+    HANDLE earlier = held_handle(replacement.earlier);
+    replacement.earlier = -1;
+    bool complete = complete_temporary(replacement, false);
+    HANDLE from = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(replacement.stream)));
+    bool copied = complete && copy_over_earlier(replacement, from, earlier);
+    if (!complete)
+        CloseHandle(earlier);
+    std::fclose(replacement.stream);
+    replacement.stream = nullptr;
+    if (!complete)
+        remove_temporary(replacement);
+    else if (copied)
+        DeleteFileW(temporary_path);
+    return copied;
+}
+
+// Another program may hold the plot file for a moment (a second run
+// checking it, a virus scanner): a replacement refused for that is tried
+// again for up to two seconds.
+static bool held_for_a_moment(DWORD error, int attempt)
 {
     constexpr int attempts = 40;
     constexpr DWORD pause_milliseconds = 50;
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
+         error != ERROR_UNABLE_TO_REMOVE_REPLACED && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) ||
+        attempt == attempts)
+        return false;
+    Sleep(pause_milliseconds);
+    return true;
+}
+
+// ReplaceFileW() over an earlier file, which keeps its attributes, ACL and
+// short name; a file another program holds open but shares writing gets
+// the plots copied over it instead.  Both refuse, leaving the earlier file
+// as it was, when the holder shares no writing.
+static bool replace_earlier(Replacement& replacement)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (ReplaceFileW(target_path, temporary_path, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                         nullptr, nullptr))
+            return true;
+        DWORD error = GetLastError();
+        HANDLE earlier = open_earlier();
+        if (earlier != INVALID_HANDLE_VALUE) {
+            HANDLE from = CreateFileW(temporary_path, GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (from == INVALID_HANDLE_VALUE) {
+                fail_step(replacement, ReplaceStep::copy, GetLastError());
+                CloseHandle(earlier);
+                return false;
+            }
+            bool copied = copy_over_earlier(replacement, from, earlier);
+            CloseHandle(from);
+            if (copied)
+                DeleteFileW(temporary_path);
+            return copied;
+        }
+        if (!held_for_a_moment(GetLastError(), attempt)) {
+            fail_step(replacement, ReplaceStep::rename, error);
+            return false;
+        }
+    }
+}
+
+static bool move_over_missing(Replacement& replacement)
+{
     for (int attempt = 1;; ++attempt) {
         if (MoveFileExW(temporary_path, target_path,
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
         DWORD error = GetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
-            attempt == attempts)
+        if (!held_for_a_moment(error, attempt)) {
+            fail_step(replacement, ReplaceStep::rename, error);
             return false;
-        Sleep(pause_milliseconds);
+        }
     }
 }
 
-bool commit_replacement(std::FILE* stream)
+static bool commit_by_rename(Replacement& replacement)
 {
-    if (!replacing)
-        return std::fclose(stream) == 0;
-    // On disk before the move, so that a power cut leaves the earlier file
-    // or the complete new one.
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    bool written = std::fflush(stream) == 0 && FlushFileBuffers(handle);
-    DWORD error = GetLastError();
-    if (std::fclose(stream) != 0 && written) {
-        written = false;
-        error = GetLastError();
-    }
-    SetLastError(error);
-    if (!written) {
-        remove_temporary();
+    if (!complete_temporary(replacement, true)) {
+        remove_temporary(replacement);
         return false;
     }
-    InterlockedExchange(&temporary_exists, 0);  // from here on the name may be the plot file's
-    if (!move_over_target()) {
-        remove_temporary();
-        return false;
+    // The file was missing when the run began, or a regular file.
+    bool exists = GetFileAttributesW(target_path) != INVALID_FILE_ATTRIBUTES;
+    bool done = exists ? replace_earlier(replacement) : move_over_missing(replacement);
+    if (done) {
+        InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending_replacement),
+                                   nullptr);
+        replacement.temporary[0] = '\0';
+    } else if (replacement.failed != ReplaceStep::copy) {
+        remove_temporary(replacement);
     }
-    return true;
+    return done;
 }
 
-void discard_replacement(std::FILE* stream)
+bool commit_replacement(Replacement& replacement)
 {
-    std::fclose(stream);
-    if (replacing)
-        remove_temporary();
+    switch (replacement.way) {
+    case ReplaceWay::rename:
+        return commit_by_rename(replacement);
+    case ReplaceWay::copy:
+        return commit_by_copy(replacement);
+    case ReplaceWay::direct:
+        break;
+    }
+    bool closed = std::fclose(replacement.stream) == 0;
+    replacement.stream = nullptr;
+    if (!closed)
+        fail_step(replacement, ReplaceStep::write, GetLastError());
+    return closed;
+}
+
+void discard_replacement(Replacement& replacement)
+{
+    if (replacement.stream != nullptr)
+        std::fclose(replacement.stream);
+    replacement.stream = nullptr;
+    remove_temporary(replacement);
+    close_held(replacement.earlier);
+}
+
+bool error_means_no_room(int error)
+{
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
 }
 
 // Which standard streams are consoles.
