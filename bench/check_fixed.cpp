@@ -1,10 +1,12 @@
-// Exhaustive proof that the integer formatting of the echo equals
-// std::to_chars: for precision 2 and 3, every float whose magnitude times
-// 10^precision lies below 2^31 (both signs, zeros and subnormals included) is
-// formatted both ways, right-aligned in the echo's widths (5 and 7), and the
-// texts compared.  Not a test of the suite: it
-// takes about a minute on many cores.  Prints the count checked and every
-// mismatch; exits 1 on any.
+// Exhaustive proof that the echo's formatting, format_fixed(), equals
+// std::to_chars: in the echo's two formats, %5.2f and %7.3f, every float
+// whose magnitude times 10^precision lies below 2^31, where format_fixed()
+// works by integers (both signs, zeros and subnormals included), and the
+// first 65536 floats beyond, where it hands over to std::to_chars, is
+// formatted both ways and the texts compared.  Not a test of the suite: it
+// takes about a minute on many cores (the unit tests compare a sample and
+// every edge).  Prints the count checked and the first mismatches; exits 1
+// on any.
 //
 //     check_fixed [THREADS]
 #include <atomic>
@@ -29,7 +31,7 @@ static void check_range(std::uint32_t begin, std::uint32_t end, int precision)
         float value;
         std::memcpy(&value, &bits, sizeof value);
         char fast[fixed_text_size], exact[fixed_text_size];
-        std::size_t length = fixed_digits_exact(fast, value, static_cast<int>(width), precision);
+        std::size_t length = format_fixed(fast, value, static_cast<int>(width), precision);
         std::memset(exact, ' ', width);
         std::to_chars_result made = std::to_chars(exact + width, exact + sizeof exact,
                                                   static_cast<double>(value),
@@ -50,23 +52,26 @@ static void check_range(std::uint32_t begin, std::uint32_t end, int precision)
     mismatches += wrong;
 }
 
-// The first bit pattern of a positive float whose scaled magnitude reaches
-// 2^31, where the integer path hands over to std::to_chars.
+// The first bit pattern of a positive float whose magnitude times
+// 10^precision reaches 2^31 (the product is exact in double).
 static std::uint32_t first_outside(int precision)
 {
+    const double scale = precision == 2 ? 100.0 : 1000.0;
     std::uint32_t low = 0, high = 0x7F800000;  // +infinity is outside
     while (low < high) {
         std::uint32_t middle = low + (high - low) / 2;
         float value;
         std::memcpy(&value, &middle, sizeof value);
-        char digits[fixed_text_size];
-        if (fixed_digits_exact(digits, value, 0, precision) != 0)
+        if (static_cast<double>(value) * scale < 2147483648.0)
             low = middle + 1;
         else
             high = middle;
     }
     return low;
 }
+
+// Floats checked beyond the integer range.
+constexpr std::uint32_t handover_margin = 65536;
 
 int main(int argc, char** argv)
 {
@@ -75,7 +80,8 @@ int main(int argc, char** argv)
     if (threads == 0)
         threads = 1;
     for (int precision : {2, 3}) {
-        std::uint32_t end = first_outside(precision);
+        std::uint32_t outside = first_outside(precision);
+        std::uint32_t end = outside + handover_margin;
         std::vector<std::thread> workers;
         for (std::uint32_t sign : {0u, 0x80000000u})
             for (unsigned t = 0; t < threads; ++t) {
@@ -86,11 +92,12 @@ int main(int argc, char** argv)
             }
         for (std::thread& worker : workers)
             worker.join();
-        std::printf("precision %d: every float below %a in magnitude\n", precision, [&] {
-            float v;
-            std::memcpy(&v, &end, sizeof v);
-            return static_cast<double>(v);
-        }());
+        float first, last;
+        std::uint32_t last_bits = end - 1;
+        std::memcpy(&first, &outside, sizeof first);
+        std::memcpy(&last, &last_bits, sizeof last);
+        std::printf("precision %d: every float up to %a in magnitude (by integers below %a)\n",
+                    precision, static_cast<double>(last), static_cast<double>(first));
     }
     std::printf("%llu floats checked, %llu mismatches\n",
                 static_cast<unsigned long long>(checked.load()),

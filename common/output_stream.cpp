@@ -3,8 +3,6 @@
 #include "common/platform.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <cstring>
 
 void output_start(OutputStream& out, std::FILE* stream, char* buffer, std::size_t size)
@@ -56,19 +54,6 @@ static void write_whole_units(OutputStream& out)
     out.length = rest;
 }
 
-char* output_reserve(OutputStream& out, std::size_t count)
-{
-    if (count > out.size) {
-        fail_stream(out, 0);
-        return nullptr;
-    }
-    if (out.size - out.length < count)
-        write_whole_units(out);
-    if (out.size - out.length < count)
-        write_buffer(out);  // what was carried over leaves too little room
-    return out.bytes + out.length;
-}
-
 void output_bytes(OutputStream& out, const char* bytes, std::size_t count)
 {
     while (count > 0) {
@@ -88,47 +73,8 @@ void output_text(OutputStream& out, const char* text)
     output_bytes(out, text, std::strlen(text));
 }
 
-void output_int(OutputStream& out, long long value)
+std::size_t format_fixed_by_to_chars(char* text, float value, int width, int precision)
 {
-    char digits[24];
-    std::to_chars_result made = std::to_chars(digits, digits + sizeof digits, value);
-    output_bytes(out, digits, static_cast<std::size_t>(made.ptr - digits));
-}
-
-std::size_t fixed_digits_exact(char* text, float value, int width, int precision)
-{
-    FixedDigits digits;
-    if (!fixed_digits_of(value, width, precision, digits))
-        return 0;
-    if (std::size_t length = put_fitting_digits(text, digits, width, precision))
-        return length;
-
-    // A longer text is built among blanks: the whole part backwards from
-    // `point`, then the point and three decimals, of which the first
-    // `precision` are kept.  The blanks before it are the padding: the text
-    // right-aligned in `width` starts `width` bytes before its end, or at its
-    // own first byte when it is longer.  At most 12 bytes are the text (sign,
-    // ten digits and the point), at most 16 are copied.
-    char piece[32];
-    std::memset(piece, ' ', sizeof piece);
-    char* const point = piece + 12;
-    char* place = put_digits_before(point, digits.whole);
-    if (digits.negative)
-        *--place = '-';
-    char* text_end = point;
-    if (precision > 0) {
-        put_decimals(point, digits.thousandths);
-        text_end += 1 + precision;
-    }
-    char* start = place < text_end - width ? place : text_end - width;
-    std::memcpy(text, start, 16);
-    return static_cast<std::size_t>(text_end - start);
-}
-
-std::size_t format_fixed_other(char* text, float value, int width, int precision)
-{
-    if (std::size_t length = fixed_digits_exact(text, value, width, precision))
-        return length;
     char digits[fixed_text_size];
     std::to_chars_result made = std::to_chars(digits, digits + sizeof digits,
                                               static_cast<double>(value), std::chars_format::fixed,
