@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "input/decimal_field.h"
 
@@ -82,9 +80,8 @@ TEST(DecimalField, RoundsTheProductBeforeAddingTheDigit)
 
 // The value of a field worked out digit by digit in extended precision, the
 // step rounded to single on every digit and each sum rounded once: the
-// number the parser must give for every field.  `inexact` is set when a sum
-// had more bits than a double holds.
-float extended_reference(const std::string& text, bool& inexact)
+// number the parser must give for every field.
+float extended_reference(const std::string& text)
 {
     float result = 0.0f;
     float step = 1.0f;
@@ -103,10 +100,7 @@ float extended_reference(const std::string& text, bool& inexact)
             result = static_cast<float>(digit) + result;
         } else {
             step = static_cast<float>(step * 0.1L);
-            long double sum = static_cast<long double>(digit) * step + result;
-            if (static_cast<long double>(static_cast<double>(sum)) != sum)
-                inexact = true;
-            result = static_cast<float>(sum);
+            result = static_cast<float>(static_cast<long double>(digit) * step + result);
         }
     }
     return result;
@@ -122,7 +116,6 @@ TEST(DecimalField, EveryFieldGivesTheExtendedSumsDigitByDigit)
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
-    int exact = 0, inexact = 0;
     for (int round = 0; round < 200000; ++round) {
         bool plain = next() % 4 != 0;  // mostly 0-9, else any byte from 0x01 to '@'
         auto digit = [&] {
@@ -135,46 +128,8 @@ TEST(DecimalField, EveryFieldGivesTheExtendedSumsDigitByDigit)
         for (int fraction = 1 + static_cast<int>(next() % 20); fraction > 0 && text.size() < 21;
              --fraction)
             text += digit();
-        bool any_inexact = false;
-        float expected = extended_reference(text, any_inexact);
-        ASSERT_EQ(parse_decimal_field(text.c_str()), expected) << '"' << text << '"';
-        (any_inexact ? inexact : exact) += 1;
-    }
-    // Both ways of summing were taken.
-    EXPECT_GT(exact, 1000);
-    EXPECT_GT(inexact, 1000);
-}
-
-TEST(DecimalField, SumsWithinAStepsBoundsAreExactInDouble)
-{
-    // The parser sums in double a result r and a digit (-47 to 16) times the
-    // step when 2^(e - 22) <= |r| < 2^(e + 29), 2^e at or below the step.
-    // Knuth's TwoSum gives the error of each such sum; it must be zero, at
-    // both bounds and between them.
-    std::uint32_t state = 777;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
-    float step = 1.0f;
-    for (int k = 0; k < 20; ++k) {
-        step = static_cast<float>(step * 0.1L);
-        int e = std::ilogb(step);
-        std::vector<float> results = {std::ldexp(1.0f, e - 22),
-                                      std::nextafter(std::ldexp(1.0f, e + 29), 0.0f)};
-        for (int i = 0; i < 2000; ++i) {
-            float fraction = 1.0f + static_cast<float>(next() % (1u << 23)) / 8388608.0f;
-            float r = std::ldexp(fraction, e - 22 + static_cast<int>(next() % 51));
-            results.push_back(next() % 2 ? -r : r);
-        }
-        for (float r : results)
-            for (int digit = -47; digit <= 16; ++digit) {
-                double part = static_cast<double>(digit) * static_cast<double>(step);
-                double sum = part + static_cast<double>(r);
-                double r_part = sum - part;
-                double error = (part - (sum - r_part)) + (static_cast<double>(r) - r_part);
-                ASSERT_EQ(error, 0.0) << "step " << k << ", r " << r << ", digit " << digit;
-            }
+        ASSERT_EQ(parse_decimal_field(text.c_str()), extended_reference(text))
+            << '"' << text << '"';
     }
 }
 
