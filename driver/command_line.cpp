@@ -66,7 +66,8 @@ static const UsageError* usage_error(const char* problem, const char* word = nul
 }
 
 // The option as the user wrote it, for a message: the argument that held
-// it when the scan has just passed a long one, else "-" and its letter (a
+// it when the scan has just passed a long one (with its value, or before
+// it), else "-" and its letter (a
 // short option can share its argument with others, as in -uz).
 // The short form is kept in static storage, as the usage error that names
 // it outlives the scan.
@@ -75,6 +76,9 @@ static const char* option_as_written(char** argv, int before, int letter)
     static char short_form[3];
     if (optind > before && std::strncmp(argv[optind - 1], "--", 2) == 0)
         return argv[optind - 1];
+    if (optind - 1 > before && argv[optind - 1] == optarg &&
+        std::strncmp(argv[optind - 2], "--", 2) == 0)
+        return argv[optind - 2];  // a long option and its value in the next argument
     short_form[0] = '-';
     short_form[1] = static_cast<char>(letter);
     short_form[2] = '\0';

@@ -312,6 +312,8 @@ class Reading(Case):
         run = self.run_tool(b"data.txt n 10 20", record * 4999 + b"S")
         self.assertFailed(run, ALL_PROMPTS + b"  21.50  12.000 \n" * 4999 +
                           b"Too many records: at most 4999 can be read.\n")
+        self.assertEqual(run.errors.replace(b"\r\n", b"\n"),
+                         b"nightplot: data.txt: Too many records: at most 4999 can be read.\n")
 
 
 class DataSafety(Case):
@@ -352,6 +354,8 @@ class Dialogue(Case):
             with self.subTest(answers=answers):
                 run = self.run_tool(answers, EXAMPLE)
                 self.assertFailed(run, b"".join(PROMPTS[:prompts]) + b"Missing answer.\n")
+                self.assertEqual(run.errors.replace(b"\r\n", b"\n"),
+                                 b"nightplot: Missing answer.\n")
 
     def test_data_file_names_up_to_4095_bytes(self):
         run = self.run_tool(b"d" * 4096 + b" n 10 20")
@@ -495,6 +499,9 @@ class CommandLine(Case):
             (["data.txt", "-y"], b"a value is missing after '-y'"),
             (["data.txt", "--x-axis"], b"a value is missing after '--x-axis'"),
             (["data.txt", "-o"], b"a value is missing after '-o'"),
+            (["-o", "", "data.txt"], b"no plot file named after '-o'"),
+            (["--output=", "data.txt"], b"no plot file named after '--output='"),
+            (["--output", "", "data.txt"], b"no plot file named after '--output'"),
             (["-y", "1", "data.txt"], b"the y axis must be an integer from 2 to 79, not '1'"),
             (["--y-axis=80", "data.txt"], b"the y axis must be an integer from 2 to 79, not '80'"),
             (["-y", "1e1", "data.txt"], b"the y axis must be an integer from 2 to 79, not '1e1'"),
@@ -620,6 +627,11 @@ def many_nights(count):
                    for i in range(count)).encode()
 
 
+def write_setting(path, value):
+    with open(path, "w") as f:
+        f.write(value)
+
+
 def posix_only(reason):
     """Marks a test that needs POSIX, with the reason it skips elsewhere."""
     def mark(test):
@@ -704,7 +716,8 @@ class PlotFileFate(Case):
         self.assertEqual(done.returncode, 0)
         read = Run(0, b"", self.folder).file
         self.assertEqual(read("status"), b"1\n")
-        self.assertOneErrorLine(read("errors"), b"lc.txt: No space left on device")
+        self.assertOneErrorLine(read("errors"), b"lc.txt: No space left on device "
+                                b"(the new plots did not fit beside the earlier ones)")
         self.assertEqual(read("after.txt"), OLDER_PLOT)
         self.assertEqual(read("left").split(), [b"data.txt", b"lc.txt"])
 
@@ -721,7 +734,10 @@ class PlotFileFate(Case):
     @posix_only("POSIX signals")
     def test_signals_while_the_plot_file_is_written(self):
         import signal
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        ending = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
+                  signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
+                  signal.SIGXCPU, signal.SIGPWR, signal.SIGRTMIN + 3)
+        for number in ending:
             with self.subTest(signal=number):
                 # A reader that reads nothing: the run waits on the console
                 # with its temporary file open.
@@ -837,6 +853,201 @@ class PlotFileFate(Case):
         self.assertEqual((status.st_uid, status.st_gid), (65534, 65534))
         self.assertEqual(status.st_mode & 0o7777, 0o666)
         self.assertNothingLeft()
+
+    def run_as(self, user, groups=(), cwd=None, args=None):
+        """The tool run as `user` (also its group) with the extra `groups`,
+        in `cwd`; skips unless the tests run as root."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run as other users")
+        os.chmod(self.folder, 0o755)
+        group_option = ["--groups", ",".join(map(str, groups))] if groups else ["--clear-groups"]
+        command = (["setpriv", "--reuid", str(user), "--regid", str(user)] + group_option +
+                   TOOL + (args or self.ARGS))
+        return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              cwd=cwd or self.folder, timeout=120)
+
+    def private_mounts(self, script, *args):
+        """`script` run by sh in a private mount namespace, in the test's
+        folder, with $1... as `args`; skips where there is none."""
+        namespace = ["unshare", "--mount"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
+        if subprocess.run(namespace + ["true"], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no private mount namespace here")
+        done = subprocess.run(namespace + ["sh", "-c", script, "sh"] + list(args),
+                              cwd=self.folder, timeout=120)
+        self.assertEqual(done.returncode, 0)
+        return Run(0, b"", self.folder).file
+
+    def shared_folder(self, mode, group=0):
+        """A folder of root's with `mode` and `group`, holding the earlier
+        plot file."""
+        folder = os.path.join(self.folder, "shared")
+        os.mkdir(folder)
+        os.chown(folder, 0, group)
+        os.chmod(folder, mode)
+        os.rename(os.path.join(self.folder, "lc.txt"), os.path.join(folder, "lc.txt"))
+        return folder
+
+    def assertOwnedAs(self, path, owner, group, mode):
+        status = os.stat(path)
+        self.assertEqual((status.st_uid, status.st_gid, status.st_mode & 0o7777),
+                         (owner, group, mode))
+
+    @posix_only("POSIX permissions")
+    def test_a_writable_file_in_a_folder_that_takes_no_new_file(self):
+        path = os.path.join(self.folder, "lc.txt")
+        os.chmod(path, 0o666)
+        before = os.stat(path).st_ino
+        os.chmod(self.folder, 0o555)
+        done = self.run_as(65534)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(Run(0, b"", self.folder).file(), self.complete)
+        self.assertEqual(os.stat(path).st_ino, before)
+        self.assertNothingLeft()
+
+    @posix_only("Wine's server, not the program, opens the files: it does not see a mount "
+                "of the test's own namespace")
+    def test_a_plot_file_that_is_a_mount_point(self):
+        # What a container's volume of one file makes.
+        self.put("host.txt", OLDER_PLOT)
+        read = self.private_mounts("""
+            mount --bind host.txt lc.txt || exit 99
+            "$@" >/dev/null 2>errors; echo $? >status
+        """, *TOOL, *self.ARGS)
+        self.assertEqual((read("status"), read("errors")), (b"0\n", b""))
+        self.assertEqual(read("host.txt"), self.complete)
+        self.assertEqual(read("lc.txt"), OLDER_PLOT)  # the file under the mount
+        self.assertNothingLeft()
+
+    @posix_only("POSIX owners and sticky folders")
+    def test_another_users_file_in_a_sticky_folder(self):
+        folder = self.shared_folder(0o1777)
+        path = os.path.join(folder, "lc.txt")
+        os.chown(path, 1001, 1001)
+        os.chmod(path, 0o666)
+        done = self.run_as(1002, cwd=folder, args=self.ARGS[:-1] + ["../data.txt"])
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(Run(0, b"", folder).file(), self.complete)
+        self.assertOwnedAs(path, 1001, 1001, 0o666)
+        self.assertNothingLeft(folder)
+
+    @posix_only("POSIX owners and groups")
+    def test_a_shared_group_folder(self):
+        folder = self.shared_folder(0o2775, group=2000)
+        path = os.path.join(folder, "lc.txt")
+        os.chown(path, 1001, 2000)
+        os.chmod(path, 0o664)
+        args = self.ARGS[:-1] + ["../data.txt"]
+        done = self.run_as(1002, groups=[2000], cwd=folder, args=["-u"] + args)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertNotEqual(Run(0, b"", folder).file(), self.complete)
+        self.assertOwnedAs(path, 1001, 2000, 0o664)
+        # The owner's own run replaces the file, which keeps its owner, group
+        # and bits.
+        before = os.stat(path).st_ino
+        done = self.run_as(1001, groups=[2000], cwd=folder, args=args)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(Run(0, b"", folder).file(), self.complete)
+        self.assertOwnedAs(path, 1001, 2000, 0o664)
+        self.assertNotEqual(os.stat(path).st_ino, before)
+        self.assertNothingLeft(folder)
+
+    @posix_only("POSIX ACLs and extended attributes")
+    def test_acl_and_extended_attributes_are_kept(self):
+        if shutil.which("setfacl") is None:
+            self.skipTest("setfacl is not installed")
+        path = os.path.join(self.folder, "lc.txt")
+        os.chmod(path, 0o640)
+        acl_of = ["getfacl", "-c", "lc.txt"]
+        subprocess.run(["setfacl", "-m", "u:1001:rw", "lc.txt"], cwd=self.folder, check=True)
+        os.setxattr(path, "user.observer", b"Tny")
+        acl = subprocess.run(acl_of, stdout=subprocess.PIPE, cwd=self.folder, check=True).stdout
+        self.assertIn(b"user:1001:rw-", acl)
+        mode = os.stat(path).st_mode
+        run = self.run_tool(b"", args=self.ARGS)
+        self.assertEqual((run.status, run.errors), (0, b""))
+        self.assertEqual(run.file(), self.complete)
+        self.assertEqual(subprocess.run(acl_of, stdout=subprocess.PIPE, cwd=self.folder,
+                                        check=True).stdout, acl)
+        self.assertEqual(os.getxattr(path, "user.observer"), b"Tny")
+        self.assertEqual(os.stat(path).st_mode, mode)
+        self.assertNothingLeft()
+
+    @posix_only("POSIX symbolic links")
+    def test_a_link_the_system_refuses_to_follow(self):
+        setting = "/proc/sys/fs/protected_symlinks"
+        try:
+            with open(setting) as f:
+                before = f.read()
+            with open(setting, "w") as f:
+                f.write("1")
+        except OSError:
+            self.skipTest("fs.protected_symlinks cannot be set here")
+        self.addCleanup(write_setting, setting, before)
+        # Another user's link in a sticky folder, to a file in the user's
+        # own folder.
+        folder = self.shared_folder(0o1777)
+        os.remove(os.path.join(folder, "lc.txt"))
+        os.mkdir(os.path.join(self.folder, "home"))
+        self.put("home/victim.txt", OLDER_PLOT)
+        for mine in ("home", "home/victim.txt"):
+            os.chown(os.path.join(self.folder, mine), 1002, 1002)
+        os.symlink("../home/victim.txt", os.path.join(folder, "lc.txt"))
+        os.lchown(os.path.join(folder, "lc.txt"), 1001, 1001)
+        shell = subprocess.run(["setpriv", "--reuid", "1002", "--regid", "1002", "--clear-groups",
+                                "sh", "-c", "echo x > lc.txt"], cwd=folder,
+                               stderr=subprocess.DEVNULL)
+        self.assertNotEqual(shell.returncode, 0)  # the system's protection is on
+        done = self.run_as(1002, cwd=folder, args=self.ARGS[:-1] + ["../data.txt"])
+        self.assertEqual(done.returncode, 1)
+        self.assertTrue(done.stdout.endswith(b"Cannot open output file lc.txt.\n"))
+        self.assertOneErrorLine(done.stderr, b"lc.txt: Permission denied")
+        self.assertEqual(Run(1, b"", self.folder).file("home/victim.txt"), OLDER_PLOT)
+        self.assertNothingLeft(folder)
+        self.assertNothingLeft(os.path.join(self.folder, "home"))
+
+    @posix_only("POSIX path lengths")
+    def test_a_folder_near_the_longest_path(self):
+        # 4080 bytes: a name of the temporary file's length there is too long.
+        deep = self.folder
+        while len(deep) < 3800:
+            deep = os.path.join(deep, "d" * 200)
+        deep = os.path.join(deep, "d" * (4079 - len(deep)))
+        os.makedirs(deep)
+        with open(os.path.join(deep, "target.txt"), "wb") as f:
+            f.write(OLDER_PLOT)
+        os.symlink("target.txt", os.path.join(deep, "lc.txt"))
+        data = os.path.join(self.folder, "data.txt")
+        done = subprocess.run(TOOL + self.ARGS[:-1] + [data], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, cwd=deep, timeout=120)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(Run(0, b"", deep).file("target.txt"), self.complete)
+        self.assertEqual(os.readlink(os.path.join(deep, "lc.txt")), "target.txt")
+        absolute = os.path.join(deep, "lc.txt")
+        os.remove(absolute)
+        run = self.run_tool(b"", args=["-o", absolute] + self.ARGS)
+        self.assertEqual((run.status, run.errors), (0, b""))
+        self.assertEqual(Run(0, b"", deep).file(), self.complete)
+        self.assertNothingLeft(deep)
+
+    @posix_only("Wine's server, not the program, creates the files: it does not "
+                "see a mount of the test's own namespace")
+    def test_a_failed_copy_leaves_the_plots_in_the_temporary_file(self):
+        # A link to a file on a 64 KiB file system: the temporary file beside
+        # the link is complete, the copy over the file it leads to is not.
+        read = self.private_mounts("""
+            mkdir small && mount -t tmpfs -o size=64k nightplot-test small || exit 99
+            cp lc.txt small/plot.txt && rm lc.txt && ln -s small/plot.txt lc.txt || exit 99
+            "$@" >console 2>errors; echo $? >status
+        """, *TOOL, *self.ARGS)
+        self.assertEqual(read("status"), b"1\n")
+        self.assertTrue(read("console").endswith(b"file close error. -1\n"))
+        errors = read("errors")
+        self.assertRegex(errors, b"\\Anightplot: lc.txt: copying the new plots over it failed: "
+                                 b"No space left on device; they are complete in "
+                                 b"nightplot-[A-Za-z0-9]{6}\\.tmp\n\\Z")
+        temporary = errors.split()[-1].decode()
+        self.assertEqual(self.temporary_files(), [temporary])
+        self.assertEqual(read(temporary), self.complete)
 
     @posix_only("POSIX links, FIFOs and devices")
     def test_links_fifos_and_devices(self):
