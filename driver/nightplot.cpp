@@ -35,6 +35,7 @@ struct RunState {
     RunSettings settings;
     ObservationTable table;
     PlotGrid grid;
+    RenderedNight rendered;  // the last night's blocks, patched for the next
     OutputStream console;
     OutputStream plot_file;
     OutputStream errors;
@@ -279,7 +280,8 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
 
     // 9. One plot per night.  A console that fails on the way stops nothing:
     // the plot file is still completed.
-    plot_nights(state.table, read.count, settings, state.grid, console, state.plot_file);
+    plot_nights(state.table, read.count, settings, state.grid, state.rendered, console,
+                state.plot_file);
 
     // 10. The plot file in place of the earlier one, or a failed close.
     if (!output_flush(state.plot_file)) {

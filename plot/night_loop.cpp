@@ -19,7 +19,8 @@ static void write_range_line(OutputStream& console, const NightRange& night)
 }
 
 void plot_nights(const ObservationTable& table, int count, const RunSettings& settings,
-                 PlotGrid& grid, OutputStream& console, OutputStream& plot_file)
+                 PlotGrid& grid, RenderedNight& rendered, OutputStream& console,
+                 OutputStream& plot_file)
 {
     for (int first = 0; first < count;) {
         int last = find_night(table, first, count);
@@ -27,7 +28,7 @@ void plot_nights(const ObservationTable& table, int count, const RunSettings& se
         write_range_line(console, night);
         draw_night_plot(grid, settings, table, night);
         int key = truncate_saturated(table.night_key[first]);
-        render_night_plot(console, plot_file, grid, settings, key, last - first + 1);
+        render_night_plot(console, plot_file, grid, settings, rendered, key, last - first + 1);
         first = last + 1;
     }
 }

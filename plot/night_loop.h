@@ -3,7 +3,8 @@
 // For each night of the `count` records, in table order: the range line
 // "\nY max=%d min=%d / X max=%d min=%d\n\n" (value bounds, then hour bounds)
 // on the console, then the plot drawn into `grid` and rendered to the
-// console and to the plot file.
+// console and to the plot file, `rendered` keeping the last night's blocks.
+// Both start zeroed, and are kept from one call to the next.
 #pragma once
 
 #include "common/output_stream.h"
@@ -13,4 +14,5 @@
 #include "plot/render.h"
 
 void plot_nights(const ObservationTable& table, int count, const RunSettings& settings,
-                 PlotGrid& grid, OutputStream& console, OutputStream& plot_file);
+                 PlotGrid& grid, RenderedNight& rendered, OutputStream& console,
+                 OutputStream& plot_file);

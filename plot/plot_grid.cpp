@@ -184,7 +184,6 @@ static void clear_grid(PlotGrid& grid, const RunSettings& settings)
     grid.drawn_count = 0;
     grid.drawn_rows = settings.rows;
     grid.drawn_columns = settings.columns;
-    ++grid.drawings;
 }
 
 // Each step draws over the earlier ones.

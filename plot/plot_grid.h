@@ -36,12 +36,9 @@ struct PlotGrid {
     // or the axis.
     std::uint16_t drawn[max_drawn_cells];
     int drawn_count;
-    // The rows and columns of the last drawing, 0 before the first; and the
-    // number of drawings made, which tells the rendering whether it has seen
-    // the one before.
+    // The rows and columns of the last drawing, 0 before the first.
     int drawn_rows;
     int drawn_columns;
-    unsigned drawings;
 };
 static_assert(grid_size * grid_size <= 65536, "a cell's index fits drawn[]");
 

@@ -14,9 +14,6 @@ constexpr LineEnd file_last_line_end_jst{" (JST)\r\n", 8};
 constexpr LineEnd file_last_line_end_ut{" (UT)\r\n", 7};
 static_assert(file_last_line_end_jst.length == longest_line_end);
 
-// The night loop's last night.
-static RenderedNight last_night;
-
 // Lays out rows rows..0 of the grid as lines, each ended by `line_end` but
 // the last, which is ended by `last_line_end`; the block's size.
 static std::size_t lay_out_lines(char* block, const PlotGrid& grid, const RunSettings& settings,
@@ -90,24 +87,22 @@ void write_night_plot(OutputStream& console, OutputStream& plot_file, const Rend
     output_bytes(plot_file, night.file, night.file_size);
 }
 
-// True when the blocks show the grid's drawing before this one, made for the
-// same settings as this one.
-static bool shows_drawing_before(const RenderedNight& night, const PlotGrid& grid,
-                                 const RunSettings& settings)
+// True when the blocks, which show the grid's drawing before this one, were
+// made for the same settings as this one.
+static bool made_for(const RenderedNight& night, const RunSettings& settings)
 {
     return night.rows == settings.rows && night.columns == settings.columns &&
-           night.universal_time == settings.universal_time && grid.drawn_rows == settings.rows &&
-           grid.drawn_columns == settings.columns && grid.drawings == night.drawing + 1;
+           night.universal_time == settings.universal_time;
 }
 
 void render_night_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
-                       const RunSettings& settings, int night_key, int records)
+                       const RunSettings& settings, RenderedNight& last_night, int night_key,
+                       int records)
 {
-    if (shows_drawing_before(last_night, grid, settings))
+    if (made_for(last_night, settings))
         patch_drawn_cells(last_night, grid);
     else
         render_whole_grid(last_night, grid, settings);
-    last_night.drawing = grid.drawings;
     last_night.drawn_count = grid.drawn_count;
     std::memcpy(last_night.drawn, grid.drawn,
                 static_cast<std::size_t>(grid.drawn_count) * sizeof grid.drawn[0]);

@@ -7,10 +7,13 @@
 // " (UT)" or " (JST)".  Plot file lines always end with CR LF; console lines
 // end with "\n", which the console turns into the platform's line break.
 //
-// The rendering keeps both blocks of the last night it rendered.  When the
-// grid's drawing is the one after that night's, for the same settings, only
-// the cells that either drawing marked can differ, and only those are
-// patched; otherwise both blocks are made again from the whole grid.
+// The rendering keeps both blocks of the last night it rendered, in a
+// RenderedNight of the caller's.  The grid is drawn once for each night
+// rendered, with the settings it is rendered for, so the grid's last
+// drawing but one is the one the blocks show.  When that was for the same
+// settings, the drawing undid only its marks (see draw_night_plot()), and
+// only the cells that either drawing marked can differ: only those are
+// patched.  Otherwise both blocks are made again from the whole grid.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +32,7 @@ constexpr std::size_t longest_line_end = 8;
 constexpr std::size_t plot_block_size = (max_rows + 1) * (max_columns + 1 + longest_line_end);
 
 // Both blocks of the last night rendered, what they were made for, and the
-// marks of the drawing they show.
+// marks of the drawing they show.  It starts zeroed, as the grid does.
 struct RenderedNight {
     char console[plot_block_size];
     char file[plot_block_size];
@@ -38,16 +41,16 @@ struct RenderedNight {
     int rows;  // 0 before the first night
     int columns;
     bool universal_time;
-    unsigned drawing;  // the grid's count of drawings when it was rendered
     std::uint16_t drawn[max_drawn_cells];
     int drawn_count;
 };
 
 // One night's grid, its key and its number of records: the console block,
-// then the file block.  The grid is the night loop's, drawn once for each
-// night rendered.
+// then the file block.  `last_night` holds the night rendered before, from
+// the same grid, and then this one.
 void render_night_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
-                       const RunSettings& settings, int night_key, int records);
+                       const RunSettings& settings, RenderedNight& last_night, int night_key,
+                       int records);
 
 // The steps of render_night_plot(), on a RenderedNight of the caller's.
 // Both blocks from the whole grid, for these settings:

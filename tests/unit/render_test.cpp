@@ -7,7 +7,7 @@
 namespace {
 
 PlotGrid grid;
-RenderedNight night;
+RenderedNight night, last_night;
 ObservationTable table;
 OutputStream out, file_out;
 char buffer[1 << 14], file_buffer[1 << 14];
@@ -102,7 +102,7 @@ TEST(Render, PatchedNightsReadTheirGrids)
             draw_night_plot(grid, settings, table, range);
             output_start(out, nullptr, buffer, sizeof buffer);
             output_start(file_out, nullptr, file_buffer, sizeof file_buffer);
-            render_night_plot(out, file_out, grid, settings, 825, c.last - c.first + 1);
+            render_night_plot(out, file_out, grid, settings, last_night, 825, c.last - c.first + 1);
             ASSERT_NO_FATAL_FAILURE(
                 expect_outputs_read_the_grid(settings, 825, c.last - c.first + 1))
                 << c.rows << " x " << c.columns << " records " << c.first << ".." << c.last;
