@@ -472,7 +472,9 @@ static bool replace_earlier(Replacement& replacement)
                          nullptr, nullptr))
             return true;
         DWORD error = GetLastError();
-        HANDLE earlier = open_earlier();
+        // Shared with readers only: a second run cannot write it meanwhile.
+        HANDLE earlier = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (earlier != INVALID_HANDLE_VALUE) {
             HANDLE from = CreateFileW(temporary_path, GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -22,6 +22,7 @@ import unittest
 TOOL = []            # the command that runs the program (emulator first, if any)
 CONSOLE_CRLF = False
 WINDOWS = False      # the program is a Windows executable
+HOLDER = None        # the Windows program that holds a file open (tests/windows)
 
 UT_PROMPT = b"\nUT\x82\xc9\x95\xcf\x8a\xb7\x82\xb5\x82\xdc\x82\xb7\x82\xa9 (y/n) "
 PROMPTS = [b"\ndata file name = ", UT_PROMPT, b"\ny axis =", b"x axis ="]
@@ -1049,6 +1050,57 @@ class PlotFileFate(Case):
         self.assertEqual(self.temporary_files(), [temporary])
         self.assertEqual(read(temporary), self.complete)
 
+    def holder(self, *args):
+        """The command that runs the Windows program holding files; skips
+        without it."""
+        if HOLDER is None:
+            self.skipTest("needs the Windows build's hold_file")
+        return TOOL[:-1] + [HOLDER] + list(args)
+
+    def test_a_plot_file_held_open_by_a_viewer(self):
+        command = self.holder("hold")
+        # A viewer that shares writing gets the new plots; one that shares
+        # only reading keeps the earlier ones, refused at once with the
+        # reason.
+        for sharing, status in (("rw", 0), ("rwd", 0), ("r", 1)):
+            with self.subTest(sharing=sharing):
+                self.keep_older_plot()
+                holder = subprocess.Popen(command + [sharing, "lc.txt"], stdin=subprocess.PIPE,
+                                          stdout=subprocess.PIPE, cwd=self.folder)
+                try:
+                    self.assertEqual(holder.stdout.readline().strip(), b"held")
+                    run = self.run_tool(b"", args=self.ARGS)
+                finally:
+                    holder.stdin.close()
+                    holder.wait(timeout=60)
+                    holder.stdout.close()
+                self.assertEqual(run.status, status)
+                if status == 0:
+                    self.assertEqual(run.errors, b"")
+                    self.assertEqual(run.file(), self.complete)
+                else:
+                    self.assertTrue(run.console.endswith(
+                        console_bytes(b"Cannot open output file lc.txt.\n")))
+                    self.assertOneErrorLine(run.errors.replace(b"\r\n", b"\n"), b"lc.txt: ")
+                    self.assertEqual(run.file(), OLDER_PLOT)
+                self.assertNothingLeft()
+
+    def test_hidden_and_system_attributes_are_kept(self):
+        set_attributes = self.holder("set")
+        show = self.holder("show", "lc.txt")
+        for attributes in ("h", "s", "hs"):
+            with self.subTest(attributes=attributes):
+                self.keep_older_plot()
+                subprocess.run(set_attributes + [attributes, "lc.txt"], cwd=self.folder,
+                               check=True)
+                run = self.run_tool(b"", args=self.ARGS)
+                self.assertEqual((run.status, run.errors), (0, b""))
+                self.assertEqual(run.file(), self.complete)
+                shown = subprocess.run(show, cwd=self.folder, stdout=subprocess.PIPE, check=True)
+                self.assertEqual(shown.stdout.strip(), attributes.encode())
+                subprocess.run(set_attributes + ["-", "lc.txt"], cwd=self.folder, check=True)
+                self.assertNothingLeft()
+
     @posix_only("POSIX links, FIFOs and devices")
     def test_links_fifos_and_devices(self):
         path = os.path.join(self.folder, "lc.txt")
@@ -1157,13 +1209,15 @@ class LargeInputs(Case):
 
 
 def main():
-    global TOOL, CONSOLE_CRLF, WINDOWS
+    global TOOL, CONSOLE_CRLF, WINDOWS, HOLDER
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True, help="the nightplot executable")
     parser.add_argument("--emulator", default="", help="a command that runs the executable")
     parser.add_argument("--windows", action="store_true",
                         help="the program is a Windows executable: CR LF console lines")
+    parser.add_argument("--holder", help="the Windows program that holds a file open")
     args, rest = parser.parse_known_args()
+    HOLDER = args.holder
     TOOL = ([args.emulator] if args.emulator else []) + [os.path.abspath(args.tool)]
     CONSOLE_CRLF = WINDOWS = args.windows
     result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=1).result
