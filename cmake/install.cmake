@@ -1,8 +1,8 @@
 # What `cmake --install` puts in place, and the `package` target's archive.
 #
 # Linux: bin/nightplot, its man page, and under share/doc/nightplot the
-# READMEs, the licence, the change log and the examples; packed as a .tar.gz
-# of that tree.
+# READMEs, the licence, the change log, the guides to the tests and the
+# benchmark and the examples; packed as a .tar.gz of that tree.
 # Windows: one folder holding nightplot.exe, README.txt (a short guide made
 # from doc/README.txt.in, in Shift_JIS with CR LF, which both Notepad and
 # `type` at code page 932 show right on a Japanese system), LICENSE.txt (CR
@@ -44,6 +44,9 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/nightplot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md README.ja.md LICENSE CHANGELOG.md ${nightplot_examples}
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The guides that the README links to, in the folders its links name.
+  install(FILES tests/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tests)
+  install(FILES bench/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench)
   set(CPACK_GENERATOR TGZ)
 endif()
 

@@ -2,10 +2,12 @@
 """Installs and packs a build, and checks what lands where.
 
 Linux: `cmake --install` into a fresh prefix gives bin/nightplot, the man
-page and the documents, and the installed tool plots the installed example;
-the .tar.gz holds the same tree.  The README's two ways of installing run as
-it shows them: for one user with a home folder of the test's own, and for
-everyone with a /usr/local of the test's own in a private mount namespace.
+page and the documents, whose links all lead to installed files, and the
+installed tool plots the installed example; the .tar.gz holds the same tree.
+The README's two ways of installing run as it shows them: for one user with
+a home folder of the test's own, in one login that began before
+~/.local/bin existed, and for everyone with a /usr/local of the test's own
+in a private mount namespace.
 Windows: the .zip holds nightplot.exe, README.txt (doc/README.txt.in in
 Shift_JIS with CR LF), LICENSE.txt and the examples.
 """
@@ -36,9 +38,19 @@ LINUX_FILES = {
     "share/doc/nightplot/README.ja.md",
     "share/doc/nightplot/LICENSE",
     "share/doc/nightplot/CHANGELOG.md",
+    "share/doc/nightplot/tests/README.md",
+    "share/doc/nightplot/bench/README.md",
     "share/doc/nightplot/night.txt",
     "share/doc/nightplot/stars.txt",
 }
+
+# A fresh account's ~/.profile as Debian's /etc/skel gives it, as far as PATH
+# goes: ~/.local/bin on PATH when the folder exists as the profile runs.
+PROFILE = """# set PATH so it includes user's private bin if it exists
+if [ -d "$HOME/.local/bin" ] ; then
+    PATH="$HOME/.local/bin:$PATH"
+fi
+"""
 
 WINDOWS_FILES = {"nightplot.exe", "README.txt", "LICENSE.txt", "examples/night.txt",
                  "examples/stars.txt"}
@@ -108,24 +120,47 @@ class Package(unittest.TestCase):
             self.assertEqual(lint.stderr, b"")
         with open(os.path.join(prefix, "share/man/man1/nightplot.1")) as f:
             self.assertIn('"nightplot %s"' % VERSION, f.readline())
+        self.check_links(os.path.join(prefix, "share/doc/nightplot"))
+
+    def check_links(self, folder):
+        """Every link of the installed Markdown documents to a file of their
+        own leads to an installed file."""
+        checked = 0
+        for document in glob.glob(os.path.join(folder, "**/*.md"), recursive=True):
+            with open(document, encoding="utf-8") as f:
+                targets = re.findall(r"\]\(([^)#]+)(?:#[^)]*)?\)", f.read())
+            for target in targets:
+                if re.match(r"^[a-z]+:", target):
+                    continue
+                with self.subTest(document=os.path.relpath(document, folder), link=target):
+                    path = os.path.normpath(os.path.join(os.path.dirname(document), target))
+                    self.assertTrue(path.startswith(folder + os.sep), path)
+                    self.assertTrue(os.path.isfile(path), path)
+                checked += 1
+        self.assertGreater(checked, 5)
 
     def run_readme_block(self, marker, wrap):
         """Runs the README's install block holding `marker`, line by line as
         `wrap` gives each to sh, in a folder whose build/release is this
-        build; checks each line's run by what it is."""
+        build; checks each line's run by what it is.  The block is one
+        login: a line that sources ~/.profile is run again before each line
+        after it."""
         blocks = [b for b in install_blocks() if any(marker in line for line in b)]
         self.assertEqual(len(blocks), 1, marker)
         folder = os.path.join(self.work, "source")
         os.makedirs(os.path.join(folder, "build"))
         os.symlink(BUILD, os.path.join(folder, "build/release"))
         checked = 0
+        sourced = []
         for line in blocks[0]:
-            command = wrap(line)
+            command = wrap(" && ".join(sourced + [line]))
             done = subprocess.run(["sh", "-c", command], cwd=folder, env=self.environment,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             self.assertEqual(done.returncode, 0, (line, done.stderr))
             if re.match(r"^(sudo )?cmake --install build/release( |$)", line):
                 pass
+            elif line == ". ~/.profile":
+                sourced.append(line)
             elif re.match(r"^nightplot -y 16 -x 40 \S+/share/doc/nightplot/night.txt$", line):
                 self.assertEqual(done.stdout, expected_plots())
                 self.assertEqual(done.stderr, b"")
@@ -146,12 +181,15 @@ class Package(unittest.TestCase):
         self.assertIsNotNone(shutil.which("man"), "no man: run tests/setup")
         home = os.path.join(self.work, "home")
         os.makedirs(home)
-        # ~/.local/bin on PATH, as a profile puts it once it exists; man
-        # finds the page beside it.
-        self.environment = dict(os.environ, HOME=home, MANPAGER="cat", MANWIDTH="80",
-                                PATH=os.path.join(home, ".local/bin") + os.pathsep
-                                + os.environ["PATH"])
+        with open(os.path.join(home, ".profile"), "w") as f:
+            f.write(PROFILE)
+        # The login began before ~/.local/bin existed: it is not on PATH
+        # until the profile runs again.  man finds the page beside it, with
+        # no MANPATH of the user's.
+        self.environment = dict(os.environ, HOME=home, MANPAGER="cat", MANWIDTH="80")
         self.environment.pop("MANPATH", None)
+        local_bin = os.path.join(home, ".local/bin")
+        self.assertNotIn(local_bin, self.environment["PATH"].split(os.pathsep))
         self.run_readme_block("--prefix ~/.local", lambda line: line)
         self.assertTrue(os.access(os.path.join(home, ".local/bin/nightplot"), os.X_OK))
 

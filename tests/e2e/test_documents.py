@@ -79,6 +79,8 @@ class Folder:
             os.makedirs(os.path.dirname(path), exist_ok=True)
             if data == "link to the tool":
                 os.symlink(TOOL, path)
+            elif data == "link to the emulator":
+                os.symlink(EMULATOR, path)
             elif data == "copy of the tool":
                 shutil.copy(TOOL, path)
             else:
@@ -150,6 +152,10 @@ COMMANDS = {
     "WINEDEBUG=-all /usr/lib/wine/wine64 build/windows/nightplot.exe -y 16 -x 40 "
     "examples/night.txt":
         (WINE, {"build/windows/nightplot.exe": "link to the tool", "examples/night.txt": None}, "example"),
+    "build/windows/wine-run build/windows/nightplot.exe -y 16 -x 40 examples/night.txt":
+        (WINE, {"build/windows/wine-run": "link to the emulator",
+                "build/windows/nightplot.exe": "link to the tool", "examples/night.txt": None},
+         "example"),
 }
 
 # The commands that installing runs, checked by check_install.py, which
@@ -249,18 +255,23 @@ class Documents(unittest.TestCase):
             self.fail("no check named %r" % check)
 
     def check_transcript(self, folder):
-        """The README's typed dialogue: each of its lines is the tool's prompt
-        and the answer typed after it, and those answers plot the example."""
+        """The README's typed dialogue: its lines after the command are the
+        terminal's, each prompt as the tool writes it (after an empty line,
+        but the last) and the answer typed after it, and those answers plot
+        the example."""
         for name in ("README.md", "README.ja.md"):
             blocks = documents.markdown_blocks(documents.read(name))
             block = [b for b in blocks if b[0] == "$ nightplot"][0]
-            typed = block[1:]
+            typed = [line for line in block[1:] if line]
             self.assertEqual(len(typed), 4)
             answers = []
             for prompt, line in zip(PROMPTS, typed):
                 shown = prompt.lstrip("\n")
                 self.assertTrue(line.startswith(shown), (name, line))
                 answers.append(line[len(shown):])
+            # The terminal echoes each answer and the line break typed after it.
+            screen = "".join(prompt + answer + "\n" for prompt, answer in zip(PROMPTS, answers))
+            self.assertEqual("\n".join(block[1:]) + "\n", screen, name)
             done = subprocess.run(([EMULATOR] if EMULATOR else []) + [TOOL], cwd=folder.path,
                                   input=("\n".join(answers) + "\n").encode(),
                                   stdout=subprocess.PIPE, timeout=300)
