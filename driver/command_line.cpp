@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include "driver/axis_answer.h"
+#include "driver/data_file.h"
 
 const char usage_text[] =
     "Usage: nightplot [-u] [-y N] [-x N] [-o FILE] DATA_FILE\n"
@@ -171,10 +172,7 @@ const UsageError* parse_command_line(int argc, char** argv, RunSettings& setting
         return usage_error("more than one data file given:", argv[optind + 1]);
     const char* name = argv[optind];
     settings.data_from_standard_input = std::strcmp(name, "-") == 0;
-    std::size_t length = std::strlen(name);
-    settings.data_file_name_length = length;
-    if (length < data_file_name_size)
-        std::memcpy(settings.data_file_name, name, length + 1);
+    keep_data_file_name(settings, name, std::strlen(name));  // too long: reported by the run
     action = CommandAction::run;
     return nullptr;
 }

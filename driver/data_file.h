@@ -8,9 +8,21 @@
 // being read would destroy the data.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
+#include "common/output_stream.h"
 #include "common/run_settings.h"
+
+// Keeps `name` (of `length` bytes) as the data file's name when the
+// settings hold it; a longer name keeps only its length, and is false.
+bool keep_data_file_name(RunSettings& settings, const char* name, std::size_t length);
+
+// True when the settings hold the whole of the data file's name.
+bool data_file_name_fits(const RunSettings& settings);
+
+// The message for a data file name longer than the settings hold.
+extern const char data_file_name_too_long[];
 
 enum class DataFileProblem { none, cannot_open, is_plot_file };
 
@@ -21,6 +33,13 @@ struct DataFile {
 };
 
 DataFile open_data_file(const RunSettings& settings, std::FILE* input);
+
+// The console's message for a data file with a problem: for typed answers
+// the file and the reason ("Cannot open input file NAME: REASON."), else the
+// short form that ends the run ("Cannot open input file. 0"); "data file is
+// the plot file NAME." for both.
+void say_data_file_problem(OutputStream& console, const RunSettings& settings, const DataFile& file,
+                           bool typed);
 
 // fclose()'s result, or 0 for standard input, which stays open.
 int close_data_file(const RunSettings& settings, std::FILE* data);

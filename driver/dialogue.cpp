@@ -49,7 +49,6 @@ static const char data_file_prompt[] = "\ndata file name = ";
 static const char rows_prompt[] = "\ny axis =";
 static const char columns_prompt[] = "x axis =";
 
-const char data_file_name_too_long[] = "data file name is too long.\n";
 static const char missing_answer[] = "Missing answer.\n";
 static const char missing_answer_on_its_line[] = "\nMissing answer.\n";
 static const char yes_or_no[] = "Please answer y or n.\n";
@@ -58,35 +57,57 @@ static const char columns_complaint[] = "x axis must be an integer from 4 to 79.
 static_assert(min_rows == 2 && max_rows == 79 && min_columns == 4 && max_columns == 79,
               "the complaints name the ranges");
 
+// The two axis questions: prompt, range, the complaint about an answer
+// outside it, and the setting the answer goes to.
+struct AxisQuestion {
+    const char* prompt;
+    int low, high;
+    const char* complaint;
+    int RunSettings::*answer;
+};
+
+static const AxisQuestion axis_questions[] = {
+    {rows_prompt, min_rows, max_rows, rows_complaint, &RunSettings::rows},
+    {columns_prompt, min_columns, max_columns, columns_complaint, &RunSettings::columns},
+};
+
 // An axis answer is kept up to 4095 bytes; a longer one is refused, since
 // its tail was not kept.
 constexpr std::size_t axis_answer_size = 4096;
 
-// Asks for one axis answer: null when it was read and accepted.
-static const char* ask_axis(std::FILE* answers, OutputStream& console, const char* prompt, int low,
-                            int high, const char* complaint, int& value)
+// True when the first `length` bytes of `line` (of `size`) answer `question`,
+// whose setting then holds the answer.
+static bool answers_axis(const AxisQuestion& question, const char* line, std::size_t size,
+                         std::size_t length, RunSettings& settings)
+{
+    return length < size &&
+           parse_axis_answer(line, length, question.low, question.high, settings.*question.answer);
+}
+
+// Asks one axis question: null when it was read and accepted.
+static const char* ask_axis(std::FILE* answers, OutputStream& console, const AxisQuestion& question,
+                            RunSettings& settings)
 {
     static char token[axis_answer_size];
     std::size_t length = 0;
-    output_text(console, prompt);
+    output_text(console, question.prompt);
     if (!read_answer(answers, console, token, sizeof token, length))
         return missing_answer;
-    if (length >= sizeof token || !parse_axis_answer(token, length, low, high, value))
-        return complaint;
-    return nullptr;
+    return answers_axis(question, token, sizeof token, length, settings) ? nullptr
+                                                                         : question.complaint;
 }
 
 // The dialogue of piped or redirected answers: white-space-separated words,
 // and the first wrong or missing one ends it.
 static const char* ask_for_words(std::FILE* answers, OutputStream& console, RunSettings& settings)
 {
+    static char name[data_file_name_size];
     std::size_t length = 0;
     output_text(console, data_file_prompt);
-    if (!read_answer(answers, console, settings.data_file_name, data_file_name_size, length))
+    if (!read_answer(answers, console, name, sizeof name, length))
         return missing_answer;
-    if (length >= data_file_name_size)
+    if (!keep_data_file_name(settings, name, length))
         return data_file_name_too_long;
-    settings.data_file_name_length = length;
     settings.names = answer_name_encoding(answers);
 
     char first[2];
@@ -95,11 +116,10 @@ static const char* ask_for_words(std::FILE* answers, OutputStream& console, RunS
         return missing_answer;
     settings.universal_time = first[0] == 'y';
 
-    if (const char* failure = ask_axis(answers, console, rows_prompt, min_rows, max_rows,
-                                       rows_complaint, settings.rows))
-        return failure;
-    return ask_axis(answers, console, columns_prompt, min_columns, max_columns, columns_complaint,
-                    settings.columns);
+    for (const AxisQuestion& question : axis_questions)
+        if (const char* failure = ask_axis(answers, console, question, settings))
+            return failure;
+    return nullptr;
 }
 
 // The dialogue of answers typed at a console or a terminal: each answer is
@@ -199,16 +219,6 @@ static const char* missing_typed_answer()
     return typed_end_ends_the_line() ? missing_answer : missing_answer_on_its_line;
 }
 
-// "Cannot open input file NAME: REASON."
-static void say_cannot_open(OutputStream& console, const RunSettings& settings, const char* reason)
-{
-    output_text(console, "Cannot open input file ");
-    output_text(console, text_for_stream(settings.data_file_name, settings.names, console.stream));
-    output_text(console, ": ");
-    output_text(console, text_for_stream(reason, NameEncoding::utf8, console.stream));
-    output_text(console, ".\n");
-}
-
 // Asks for the data file until one opens; null when it is open in `data`.
 static const char* ask_typed_data_file(std::FILE* answers, OutputStream& console,
                                        RunSettings& settings, std::FILE*& data)
@@ -223,26 +233,17 @@ static const char* ask_typed_data_file(std::FILE* answers, OutputStream& console
             length = remove_quotes(line, trim_blanks(line, length));
         if (length == 0)
             continue;
-        if (length >= data_file_name_size) {
+        if (!keep_data_file_name(settings, line, length)) {
             output_text(console, data_file_name_too_long);
             continue;
         }
-        std::memcpy(settings.data_file_name, line, length + 1);
-        settings.data_file_name_length = length;
         settings.names = answer_name_encoding(answers);
         DataFile opened = open_data_file(settings, answers);
         if (opened.problem == DataFileProblem::none) {
             data = opened.stream;
             return nullptr;
         }
-        if (opened.problem == DataFileProblem::cannot_open) {
-            say_cannot_open(console, settings, opened.reason);
-        } else {
-            output_text(console, "data file is the plot file ");
-            output_text(console,
-                        text_for_stream(settings.plot_file_name, settings.names, console.stream));
-            output_text(console, ".\n");
-        }
+        say_data_file_problem(console, settings, opened, true);
     }
 }
 
@@ -277,16 +278,16 @@ static const char* ask_typed_universal_time(std::FILE* answers, OutputStream& co
     return missing_typed_answer();
 }
 
-// Asks an axis question until the answer is an integer in [low, high].
-static const char* ask_typed_axis(std::FILE* answers, OutputStream& console, const char* prompt,
-                                  int low, int high, const char* complaint, int& value)
+// Asks an axis question until the answer is an integer in its range.
+static const char* ask_typed_axis(std::FILE* answers, OutputStream& console,
+                                  const AxisQuestion& question, RunSettings& settings)
 {
     static char line[axis_answer_size];
     std::size_t length = 0;
-    while (ask_typed_answer(answers, console, prompt, line, sizeof line, length)) {
-        if (length < sizeof line && parse_axis_answer(line, length, low, high, value))
+    while (ask_typed_answer(answers, console, question.prompt, line, sizeof line, length)) {
+        if (answers_axis(question, line, sizeof line, length, settings))
             return nullptr;
-        output_text(console, complaint);
+        output_text(console, question.complaint);
     }
     return missing_typed_answer();
 }
@@ -297,12 +298,9 @@ static const char* ask_typed_settings(std::FILE* answers, OutputStream& console,
     const char* failure = ask_typed_data_file(answers, console, settings, data);
     if (failure == nullptr)
         failure = ask_typed_universal_time(answers, console, settings);
-    if (failure == nullptr)
-        failure = ask_typed_axis(answers, console, rows_prompt, min_rows, max_rows, rows_complaint,
-                                 settings.rows);
-    if (failure == nullptr)
-        failure = ask_typed_axis(answers, console, columns_prompt, min_columns, max_columns,
-                                 columns_complaint, settings.columns);
+    for (const AxisQuestion& question : axis_questions)
+        if (failure == nullptr)
+            failure = ask_typed_axis(answers, console, question, settings);
     if (failure != nullptr && data != nullptr) {
         close_data_file(settings, data);
         data = nullptr;
@@ -310,11 +308,12 @@ static const char* ask_typed_settings(std::FILE* answers, OutputStream& console,
     return failure;
 }
 
-const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings,
-                         std::FILE*& data)
+Dialogue ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings)
 {
-    data = nullptr;
+    Dialogue end{nullptr, nullptr};
     if (answers_are_typed(answers))
-        return ask_typed_settings(answers, console, settings, data);
-    return ask_for_words(answers, console, settings);
+        end.failure = ask_typed_settings(answers, console, settings, end.data);
+    else
+        end.failure = ask_for_words(answers, console, settings);
+    return end;
 }

@@ -22,11 +22,13 @@
 #include "common/output_stream.h"
 #include "common/run_settings.h"
 
-// The message for a data file name longer than the settings hold.
-extern const char data_file_name_too_long[];
+// How the dialogue ended: `failure` is null when all four answers were read
+// and accepted, else the message that ends the run; `data` is the data
+// file when the dialogue opened it (typed answers, which try the name at
+// once), else null for the run to open.
+struct Dialogue {
+    const char* failure;
+    std::FILE* data;
+};
 
-// Null when all four answers were read and accepted, with the data file
-// open in `data` when the dialogue opened it (typed answers), or null for
-// the run to open; otherwise the message that ends the run.
-const char* ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings,
-                         std::FILE*& data);
+Dialogue ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings);

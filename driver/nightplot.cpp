@@ -13,11 +13,9 @@
 #include "plot/plot_grid.h"
 #include "plot/render.h"  // plot_block_size
 
-static const char cannot_open_input[] = "Cannot open input file. 0\n";
 static const char cannot_read_input[] = "Cannot read input file.\n";
 static const char over_record_limit[] = "Too many records: at most 4999 can be read.\n";
 static const char cannot_open_output[] = "Cannot open output file ";
-static const char data_is_plot_file[] = "data file is the plot file ";
 static const char close_error[] = "file close error. -1\n";
 static_assert(observation_max_records == 4999, "the message names the limit");
 
@@ -163,6 +161,22 @@ static void report_plot_file_error(OutputStream& errors, const Replacement& plot
     output_flush(errors);
 }
 
+// Ends the run with status 1 after a data file that did not open: the
+// console's message, then the file and the reason on the error stream.
+static int fail_on_data_file(OutputStream& console, OutputStream& errors,
+                             const RunSettings& settings, const DataFile& opened)
+{
+    say_data_file_problem(console, settings, opened, false);
+    output_flush(console);
+    if (opened.problem == DataFileProblem::is_plot_file)
+        report_again(errors, shown_name(settings, settings.plot_file_name, errors.stream),
+                     "the data file is the plot file");
+    else
+        report_file_error(errors, shown_name(settings, settings.data_file_name, errors.stream),
+                          opened.reason);
+    return 1;
+}
+
 static const char* read_failure(ReadStatus status)
 {
     switch (status) {
@@ -227,26 +241,20 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
 
     // 1-4. The four questions, when the command line gave no data file.  At a
     // console the dialogue opens the data file itself, as soon as it is named.
-    std::FILE* data = nullptr;
+    Dialogue dialogue{nullptr, nullptr};
     if (action == CommandAction::ask)
-        if (const char* failure = ask_settings(input, console, settings, data))
-            return fail_reporting(console, errors, failure);
+        dialogue = ask_settings(input, console, settings);
+    if (dialogue.failure != nullptr)
+        return fail_reporting(console, errors, dialogue.failure);
 
     // 5. The data file.
+    std::FILE* data = dialogue.data;
     if (data == nullptr) {
-        if (settings.data_file_name_length >= data_file_name_size)
+        if (!data_file_name_fits(settings))
             return fail_reporting(console, errors, data_file_name_too_long);
         DataFile opened = open_data_file(settings, input);
-        if (opened.problem == DataFileProblem::cannot_open)
-            return fail_on_file(console, cannot_open_input, errors, settings,
-                                settings.data_file_name, opened.reason);
-        if (opened.problem == DataFileProblem::is_plot_file) {
-            fail_naming(console, data_is_plot_file,
-                        shown_name(settings, settings.plot_file_name, console.stream));
-            report_again(errors, shown_name(settings, settings.plot_file_name, errors.stream),
-                         "the data file is the plot file");
-            return 1;
-        }
+        if (opened.problem != DataFileProblem::none)
+            return fail_on_data_file(console, errors, settings, opened);
         data = opened.stream;
     }
 
