@@ -363,7 +363,8 @@ def source_messages():
     """The messages the tool's sources hold: the console's, and the first
     words of those on standard error."""
     messages = set()
-    for name in ("driver/nightplot.cpp", "driver/dialogue.cpp", "driver/command_line.cpp"):
+    for name in ("driver/nightplot.cpp", "driver/dialogue.cpp", "driver/data_file.cpp",
+                 "driver/command_line.cpp"):
         text = documents.read(name)
         for literal in re.findall(r'^(?:static )?const char \w+\[\] = "([^"]+)";', text, re.M):
             if literal.endswith("\\n") or literal.endswith(" "):
