@@ -147,6 +147,10 @@ bool error_means_no_room(int error);
 // Japanese prompt in Shift_JIS.
 bool console_uses_utf8(std::FILE* console);
 
+// True when `console` is a terminal whose locale codeset is Shift_JIS (on
+// POSIX systems; never on Windows, whose consoles take UTF-16).
+bool console_uses_shift_jis(std::FILE* console);
+
 // True when the answers on `input` are typed by a person: it is a Windows
 // console or a terminal.
 bool answers_are_typed(std::FILE* input);

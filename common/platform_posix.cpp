@@ -646,6 +646,11 @@ bool console_uses_utf8(std::FILE* console)
     return is_standard_terminal(console) && !locale_codeset_is_shift_jis();
 }
 
+bool console_uses_shift_jis(std::FILE* console)
+{
+    return is_standard_terminal(console) && locale_codeset_is_shift_jis();
+}
+
 bool answers_are_typed(std::FILE* input)
 {
     return is_standard_terminal(input);

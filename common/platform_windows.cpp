@@ -590,6 +590,11 @@ bool console_uses_utf8(std::FILE* console)
     return console_handle(console) != nullptr;
 }
 
+bool console_uses_shift_jis(std::FILE*)
+{
+    return false;
+}
+
 bool answers_are_typed(std::FILE* input)
 {
     return console_handle(input) != nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "driver/shown_name.h"
 
 const char data_file_name_too_long[] = "data file name is too long.\n";
 static const char cannot_open_input[] = "Cannot open input file. 0\n";
@@ -61,15 +62,13 @@ void say_data_file_problem(OutputStream& console, const RunSettings& settings, c
 {
     if (file.problem == DataFileProblem::is_plot_file) {
         output_text(console, data_is_plot_file);
-        output_text(console,
-                    text_for_stream(settings.plot_file_name, settings.names, console.stream));
+        output_text(console, shown_name(settings.plot_file_name, settings.names, console.stream));
         output_text(console, ".\n");
     } else if (!typed) {
         output_text(console, cannot_open_input);
     } else {
         output_text(console, "Cannot open input file ");
-        output_text(console,
-                    text_for_stream(settings.data_file_name, settings.names, console.stream));
+        output_text(console, shown_name(settings.data_file_name, settings.names, console.stream));
         output_text(console, ": ");
         output_text(console, text_for_stream(file.reason, NameEncoding::utf8, console.stream));
         output_text(console, ".\n");

@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/data_file.h"
 #include "driver/dialogue.h"
+#include "driver/shown_name.h"
 #include "input/observation_table.h"
 #include "plot/night_loop.h"
 #include "plot/plot_grid.h"
@@ -83,10 +84,10 @@ static int fail_reporting(OutputStream& console, OutputStream& errors, const cha
     return 1;
 }
 
-// A file's name as `stream` takes it: see text_for_stream().
+// A file's name as `stream` shows it: see shown_name().
 static const char* shown_name(const RunSettings& settings, const char* name, std::FILE* stream)
 {
-    return text_for_stream(name, settings.names, stream);
+    return shown_name(name, settings.names, stream);
 }
 
 // Ends the run with status 1 and a message that names a file: the text,
@@ -138,12 +139,11 @@ static void report_plot_file_error(OutputStream& errors, const Replacement& plot
 {
     const char* reason = system_error_text(plot.error);
     output_text(errors, "nightplot: ");
-    output_text(errors, text_for_stream(plot.name, plot.encoding, errors.stream));
+    output_text(errors, shown_name(plot.name, plot.encoding, errors.stream));
     output_text(errors, ": ");
     if (plot.failed == ReplaceStep::rename) {
         output_text(errors, "renaming ");
-        output_text(errors,
-                    text_for_stream(temporary_file_path(plot), plot.encoding, errors.stream));
+        output_text(errors, shown_name(temporary_file_path(plot), plot.encoding, errors.stream));
         output_text(errors, " over it failed: ");
     } else if (plot.failed == ReplaceStep::copy) {
         output_text(errors, "copying the new plots over it failed: ");
@@ -151,8 +151,7 @@ static void report_plot_file_error(OutputStream& errors, const Replacement& plot
     output_text(errors, text_for_stream(reason, NameEncoding::utf8, errors.stream));
     if (plot.failed == ReplaceStep::copy) {
         output_text(errors, "; they are complete in ");
-        output_text(errors,
-                    text_for_stream(temporary_file_path(plot), plot.encoding, errors.stream));
+        output_text(errors, shown_name(temporary_file_path(plot), plot.encoding, errors.stream));
     } else if (plot.failed == ReplaceStep::write && plot.earlier_had_plots &&
                error_means_no_room(plot.error)) {
         output_text(errors, " (the new plots did not fit beside the earlier ones)");

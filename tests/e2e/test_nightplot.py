@@ -555,6 +555,27 @@ class CommandLine(Case):
         self.assertEqual((run.status, run.console),
                          (1, console_bytes(b"data file is the plot file %s.\n" % name)))
 
+    def test_names_with_control_bytes_are_shown_escaped(self):
+        # A terminal would obey the escape sequence of such a name.
+        self.keep_older_plot()
+        self.put("data.txt", EXAMPLE)
+        for answers, args, console, errors in [
+            (b"", ["bad\x1b[2Jname.txt"], b"Cannot open input file. 0\n",
+             b"nightplot: bad\\033[2Jname.txt: "),
+            (b"tab\x07bell.txt n 10 20", [], ALL_PROMPTS + b"Cannot open input file. 0\n",
+             b"nightplot: tab\\007bell.txt: "),
+            (b"", ["-o", "out\x7f\x01/lc.txt", "data.txt"],
+             EXAMPLE_ECHO + b"Cannot open output file out\\177\\001/lc.txt.\n",
+             b"nightplot: out\\177\\001/lc.txt: "),
+        ]:
+            with self.subTest(args=args, answers=answers):
+                run = self.run_tool(answers, args=["-y", "10", "-x", "20"] + args if args else [])
+                self.assertEqual(run.status, 1)
+                self.assertConsole(run, console)
+                self.assertTrue(run.errors.replace(b"\r\n", b"\n").startswith(errors))
+                self.assertNotIn(b"\x1b", run.errors)
+                self.assertEqual(run.file(), OLDER_PLOT)
+
 
 def float32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
