@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -109,9 +110,13 @@ int last_system_error()
     return errno;
 }
 
+// In the language of the user's LC_MESSAGES and the codeset of their
+// LC_CTYPE, which the terminal shows; the program itself stays in the "C"
+// locale, so that no number is formatted differently.
 const char* system_error_text(int error)
 {
-    return std::strerror(error);
+    static locale_t user_locale = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", nullptr);
+    return user_locale != nullptr ? strerror_l(error, user_locale) : std::strerror(error);
 }
 
 // The command line: already bytes, taken as they are.

@@ -555,6 +555,29 @@ class CommandLine(Case):
         self.assertEqual((run.status, run.console),
                          (1, console_bytes(b"data file is the plot file %s.\n" % name)))
 
+    def test_the_reason_is_in_the_users_language(self):
+        if WINDOWS:
+            self.skipTest("Windows gives its reasons in the user's language itself")
+        if not os.path.exists("/usr/share/locale/ja/LC_MESSAGES/libc.mo"):
+            self.skipTest("no Japanese system messages here (Debian's libc-l10n)")
+        self.put("data.txt", EXAMPLE)
+        english = self.run_tool(b"", args=["-y", "10", "-x", "20", "missing.txt"],
+                                env=dict(os.environ, LC_ALL="C"))
+        for locale, encoding in (("ja_JP.UTF-8", "utf-8"), ("ja_JP.SJIS", "shift_jis")):
+            with self.subTest(locale=locale):
+                environment = dict(os.environ, LC_ALL=locale)
+                run = self.run_tool(b"", args=["-y", "10", "-x", "20", "missing.txt"],
+                                    env=environment)
+                self.assertEqual((run.status, run.console), (1, english.console))
+                self.assertEqual(run.errors, ("nightplot: missing.txt: そのようなファイルや"
+                                              "ディレクトリはありません\n").encode(encoding))
+                # The numbers of the echo and the plots stay as they are.
+                plotted = self.run_tool(b"", args=["-y", "10", "-x", "20", "data.txt"],
+                                        env=environment)
+                self.assertEqual((plotted.status, plotted.errors), (0, b""))
+                self.assertConsole(plotted, EXAMPLE_ECHO + expected_outputs(
+                    b"", [night(825, 3, 13, 11, 26, 20, EXAMPLE_LINES)], False)[0])
+
     def test_names_with_control_bytes_are_shown_escaped(self):
         # A terminal would obey the escape sequence of such a name.
         self.keep_older_plot()
