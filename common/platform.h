@@ -180,10 +180,57 @@ int read_answer_byte(std::FILE* input);
 // Windows console, the system's own encoding otherwise.
 NameEncoding answer_name_encoding(std::FILE* input);
 
-// True when the end of typed answers leaves the cursor at the start of a
-// line: a Windows console ends them with Ctrl-Z and Enter, a terminal with
-// Ctrl-D alone, after which a message needs a line of its own.
-bool typed_end_ends_the_line();
+// The typed dialogue: answers typed by a person at a terminal or a console.
+
+// Where that person sees the dialogue: `console` when it is their terminal
+// or console; else the terminal itself (POSIX systems: standard error when
+// it is a terminal, else /dev/tty; Windows: CONOUT$), or `console` when
+// there is none.
+std::FILE* typed_dialogue_stream(std::FILE* console);
+
+// The four questions, as the line editor keeps their answers apart.
+constexpr int typed_question_count = 4;
+
+// True when a line typed at `input`, shown on `shown`, can be read with
+// the line editor: on POSIX systems built with it, at a terminal.  Windows'
+// console edits and recalls lines itself, as a terminal without the editor
+// does not.
+bool line_editor_available(std::FILE* input, std::FILE* shown);
+
+// Reads one line with the line editor after writing `prompt` on `shown`:
+// Left, Right, Home, End, Backspace and Delete edit it, also over Japanese
+// characters, Ctrl-U clears it, and Up and Down recall the earlier answers
+// to `question` (0 to typed_question_count - 1), from this run and, through
+// the history file, from earlier ones.  Keeps the first size - 1 bytes in
+// `line`, NUL-terminated and without CR bytes, and the full length in
+// `length`.  False when the answers end (Ctrl-D).
+bool edit_typed_line(std::FILE* input, std::FILE* shown, const char* prompt, int question,
+                     char* line, std::size_t size, std::size_t& length);
+
+// Writes the history file once a run's typed answers were all taken: at
+// most 100 answers a question, in nightplot/history under $XDG_STATE_HOME
+// (by default ~/.local/state), or in the file NIGHTPLOT_HISTORY names.  An
+// empty NIGHTPLOT_HISTORY, or a folder that cannot be written, keeps no
+// file, without a message.  Nothing without the line editor.
+void save_typed_answers();
+
+// True when the cursor of the console `shown` is known to stand at the
+// start of a line (Windows asks its console; a terminal cannot tell).
+bool cursor_at_line_start(std::FILE* shown);
+
+// True when typed names follow the shell's quoting, as a POSIX terminal
+// pastes a dropped file: '...', backslash escapes and ~/ for the home
+// folder.  False on Windows, where a backslash separates folders and only
+// double quotes count.
+bool names_follow_shell_quoting();
+
+// The home folder, for a typed ~/, or null.
+const char* home_folder();
+
+// The current folder in the encoding of typed names, or null; and whether
+// `name` is taken relative to it.
+const char* current_folder();
+bool name_is_relative(const char* name);
 
 // The console window.
 

@@ -20,6 +20,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#ifdef NIGHTPLOT_LINE_EDITOR
+#include <editline/readline.h>
+#endif
+
 // The process: standard streams that exist, signals that leave no
 // temporary file behind.
 
@@ -598,12 +602,12 @@ bool error_means_no_room(int error)
     return error == ENOSPC || error == EDQUOT;
 }
 
-// Which standard streams are consoles: terminals, and what they show.
+// Which streams are consoles: terminals, and what they show.
 
 static bool is_standard_terminal(std::FILE* stream)
 {
     int descriptor = fileno(stream);
-    return descriptor >= 0 && descriptor <= 2 && isatty(descriptor);
+    return descriptor >= 0 && isatty(descriptor);
 }
 
 // True for every spelling of the Shift_JIS codeset and its Windows form:
@@ -685,10 +689,231 @@ NameEncoding answer_name_encoding(std::FILE*)
     return NameEncoding::system;
 }
 
-bool typed_end_ends_the_line()
+// The typed dialogue: where it is shown, the line editor and its history.
+
+std::FILE* typed_dialogue_stream(std::FILE* console)
+{
+    if (is_standard_terminal(console))
+        return console;
+    if (isatty(STDERR_FILENO))
+        return stderr;
+    static std::FILE* terminal = std::fopen("/dev/tty", "w");
+    if (terminal != nullptr)
+        std::setvbuf(terminal, nullptr, _IONBF, 0);
+    return terminal != nullptr ? terminal : console;
+}
+
+bool cursor_at_line_start(std::FILE*)
+{
+    return false;  // a terminal leaves it after the prompt at Ctrl-D
+}
+
+bool names_follow_shell_quoting()
+{
+    return true;
+}
+
+const char* home_folder()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr && *home != '\0' ? home : nullptr;
+}
+
+const char* current_folder()
+{
+    static char folder[PATH_MAX];
+    return getcwd(folder, sizeof folder);
+}
+
+bool name_is_relative(const char* name)
+{
+    return name[0] != '/';
+}
+
+#ifdef NIGHTPLOT_LINE_EDITOR
+
+// The answers typed to each question, oldest first: those of earlier runs
+// from the history file, then this run's.  A longer answer is not kept.
+constexpr int history_depth = 100;
+constexpr std::size_t history_answer_size = 512;
+
+struct AnswerHistory {
+    char answers[typed_question_count][history_depth][history_answer_size];
+    int counts[typed_question_count];
+    bool loaded;
+    bool editor_started;
+};
+
+static AnswerHistory history;
+
+// Appends `answer` to the answers of `question`, the oldest going first when
+// they are `history_depth`; one that repeats the latest is not kept twice.
+static void remember_answer(int question, const char* answer, std::size_t length)
+{
+    if (question < 0 || question >= typed_question_count || length == 0 ||
+        length >= history_answer_size)
+        return;
+    int& count = history.counts[question];
+    char(*answers)[history_answer_size] = history.answers[question];
+    if (count > 0 && std::strcmp(answers[count - 1], answer) == 0)
+        return;
+    if (count == history_depth) {
+        std::memmove(answers[0], answers[1], (history_depth - 1) * history_answer_size);
+        --count;
+    }
+    std::memcpy(answers[count], answer, length + 1);
+    ++count;
+}
+
+// The history file's path, or null when there is to be none: the file
+// NIGHTPLOT_HISTORY names (empty: none), else nightplot/history under
+// $XDG_STATE_HOME or ~/.local/state.  With `make_folders`, the default
+// folders are made as they are missing.
+static const char* history_path(bool make_folders)
+{
+    static char path[PATH_MAX];
+    if (const char* chosen = std::getenv("NIGHTPLOT_HISTORY"))
+        return *chosen != '\0' && std::strlen(chosen) < sizeof path ? chosen : nullptr;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = home_folder();
+    int written = 0;
+    if (state != nullptr && state[0] == '/')
+        written = std::snprintf(path, sizeof path, "%s/nightplot", state);
+    else if (home != nullptr)
+        written = std::snprintf(path, sizeof path, "%s/.local/state/nightplot", home);
+    else
+        return nullptr;
+    if (written <= 0 || static_cast<std::size_t>(written) + sizeof "/history" > sizeof path)
+        return nullptr;
+    if (make_folders)
+        for (char* slash = path + 1;; ++slash) {
+            bool last = *slash == '\0';
+            if (*slash == '/' || last) {
+                *slash = '\0';
+                mkdir(path, 0700);  // an existing one stays as it is
+                if (!last)
+                    *slash = '/';
+            }
+            if (last)
+                break;
+        }
+    std::strcat(path, "/history");
+    return path;
+}
+
+// The history file holds a line per answer, oldest first: the question's
+// number, a blank and the answer.
+static void load_history()
+{
+    history.loaded = true;
+    const char* path = history_path(false);
+    std::FILE* file = path != nullptr ? std::fopen(path, "r") : nullptr;
+    if (file == nullptr)
+        return;
+    static char line[history_answer_size + 4];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        std::size_t length = std::strlen(line);
+        if (length == 0 || line[length - 1] != '\n')
+            break;  // cut short, or longer than any answer kept
+        line[--length] = '\0';
+        if (length >= 2 && line[0] >= '0' && line[0] < '0' + typed_question_count && line[1] == ' ')
+            remember_answer(line[0] - '0', line + 2, length - 2);
+    }
+    std::fclose(file);
+}
+
+void save_typed_answers()
+{
+    if (!history.editor_started)
+        return;
+    const char* path = history_path(true);
+    if (path == nullptr)
+        return;
+    static char next[PATH_MAX + 32];
+    if (std::snprintf(next, sizeof next, "%s.%ld", path, static_cast<long>(getpid())) <= 0)
+        return;
+    int descriptor = open(next, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "w") : nullptr;
+    if (file == nullptr) {
+        if (descriptor >= 0)
+            close(descriptor);
+        return;
+    }
+    for (int question = 0; question < typed_question_count; ++question)
+        for (int i = 0; i < history.counts[question]; ++i)
+            std::fprintf(file, "%d %s\n", question, history.answers[question][i]);
+    if (std::fclose(file) != 0 || rename(next, path) != 0)
+        unlink(next);
+}
+
+bool line_editor_available(std::FILE* input, std::FILE* shown)
+{
+    return is_standard_terminal(input) && is_standard_terminal(shown);
+}
+
+// The editor reads and shows multibyte text in the user's locale, which
+// the program takes on only while a line is edited.
+bool edit_typed_line(std::FILE* input, std::FILE* shown, const char* prompt, int question,
+                     char* line, std::size_t size, std::size_t& length)
+{
+    if (!history.editor_started) {
+        rl_readline_name = "nightplot";
+        rl_instream = input;
+        rl_outstream = shown;
+        if (!history.loaded)
+            load_history();
+        history.editor_started = true;
+    }
+    clear_history();
+    for (int i = 0; i < history.counts[question]; ++i)
+        add_history(history.answers[question][i]);
+    std::size_t breaks = 0;  // line breaks before the prompt are written first
+    while (prompt[breaks] == '\n')
+        ++breaks;
+    if (breaks > 0)
+        write_stream(shown, prompt, breaks);
+    std::fflush(shown);
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    char saved[256] = "C";
+    if (current != nullptr && std::strlen(current) < sizeof saved)
+        std::strcpy(saved, current);
+    std::setlocale(LC_CTYPE, "");
+    char* typed = readline(prompt + breaks);
+    std::setlocale(LC_CTYPE, saved);
+    if (typed == nullptr)
+        return false;
+    length = 0;
+    for (const char* c = typed; *c != '\0'; ++c) {
+        if (*c == '\r')
+            continue;
+        if (length < size - 1)
+            line[length] = *c;
+        ++length;
+    }
+    line[length < size - 1 ? length : size - 1] = '\0';
+    if (length < size)
+        remember_answer(question, line, length);
+    std::free(typed);  // the editor's own allocation, once an answer
+    return true;
+}
+
+#else  // no line editor: the terminal's own line discipline
+
+void save_typed_answers()
+{
+}
+
+bool line_editor_available(std::FILE*, std::FILE*)
 {
     return false;
 }
+
+bool edit_typed_line(std::FILE*, std::FILE*, const char*, int, char*, std::size_t, std::size_t&)
+{
+    return false;
+}
+
+#endif
 
 // The console window: a terminal outlives the run, so nothing waits.
 

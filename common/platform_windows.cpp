@@ -565,13 +565,19 @@ bool error_means_no_room(int error)
 
 constexpr int standard_streams = 3;  // descriptors 0, 1 and 2
 
-// The console behind standard stream `stream`, or null when it is no console
-// or no standard stream.  The system is asked once per descriptor: answers
-// are read a byte at a time.
+// CONOUT$, opened for the typed dialogue when standard output is no
+// console: the one other stream that is a console here.
+static std::FILE* console_output = nullptr;
+
+// The console behind standard stream `stream` (or CONOUT$), or null when it
+// is no console or no standard stream.  The system is asked once per
+// descriptor: answers are read a byte at a time.
 static HANDLE console_handle(std::FILE* stream)
 {
     static bool asked[standard_streams];
     static HANDLE console[standard_streams];
+    if (stream == console_output && stream != nullptr)
+        return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     int descriptor = _fileno(stream);
     if (descriptor < 0 || descriptor >= standard_streams)
         return nullptr;
@@ -611,7 +617,13 @@ struct PendingText {
     char bytes[4];
     std::size_t length;
 };
-static PendingText pending_text[standard_streams];
+static PendingText pending_text[standard_streams + 1];  // the last for CONOUT$
+
+static PendingText& pending_for(std::FILE* stream)
+{
+    return stream == console_output ? pending_text[standard_streams]
+                                    : pending_text[_fileno(stream)];
+}
 static char console_bytes[2 * console_piece + 8];
 static wchar_t console_wide[2 * console_piece + 8];
 
@@ -686,7 +698,7 @@ const char* text_for_stream(const char* text, NameEncoding encoding, std::FILE* 
 bool write_stream(std::FILE* stream, const char* bytes, std::size_t count)
 {
     if (HANDLE console = console_handle(stream))
-        return write_console(console, pending_text[_fileno(stream)], bytes, count);
+        return write_console(console, pending_for(stream), bytes, count);
     return std::fwrite(bytes, 1, count, stream) == count;
 }
 
@@ -750,9 +762,81 @@ NameEncoding answer_name_encoding(std::FILE* input)
     return console_handle(input) != nullptr ? NameEncoding::utf8 : NameEncoding::system;
 }
 
-bool typed_end_ends_the_line()
+// The typed dialogue: the console's own editing and history, and CONOUT$
+// when standard output goes elsewhere.
+
+std::FILE* typed_dialogue_stream(std::FILE* console)
 {
-    return true;
+    if (console_handle(console) != nullptr)
+        return console;
+    if (console_output == nullptr) {
+        HANDLE handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD mode = 0;
+        if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode))
+            console_output = stream_on(handle);
+        else if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        if (console_output != nullptr)
+            std::setvbuf(console_output, nullptr, _IONBF, 0);
+    }
+    return console_output != nullptr ? console_output : console;
+}
+
+bool line_editor_available(std::FILE*, std::FILE*)
+{
+    return false;
+}
+
+bool edit_typed_line(std::FILE*, std::FILE*, const char*, int, char*, std::size_t, std::size_t&)
+{
+    return false;
+}
+
+void save_typed_answers()
+{
+}
+
+// After Ctrl-Z and Enter, Windows' console has ended the line; Wine's
+// leaves the cursor after the prompt.
+bool cursor_at_line_start(std::FILE* shown)
+{
+    HANDLE console = console_handle(shown);
+    CONSOLE_SCREEN_BUFFER_INFO information;
+    return console != nullptr && GetConsoleScreenBufferInfo(console, &information) &&
+           information.dwCursorPosition.X == 0;
+}
+
+bool names_follow_shell_quoting()
+{
+    return false;
+}
+
+const char* home_folder()
+{
+    return nullptr;
+}
+
+// In UTF-8, as names typed at a console are.
+const char* current_folder()
+{
+    static wchar_t wide[longest_path];
+    static char folder[3 * longest_path];
+    DWORD length = GetCurrentDirectoryW(longest_path, wide);
+    if (length == 0 || length >= longest_path ||
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, folder, sizeof folder, nullptr, nullptr) == 0)
+        return nullptr;
+    return folder;
+}
+
+// Relative: neither a drive and its root (C:\), nor a root of the current
+// drive or a network name (\\ or /).  C:name is relative to C:'s folder.
+bool name_is_relative(const char* name)
+{
+    bool drive = name[0] != '\0' && name[1] == ':';
+    const char* rest = drive ? name + 2 : name;
+    return rest[0] != '\\' && rest[0] != '/';
 }
 
 // The console window: alone in it when the console lists this process only.

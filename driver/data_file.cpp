@@ -72,5 +72,11 @@ void say_data_file_problem(OutputStream& console, const RunSettings& settings, c
         output_text(console, ": ");
         output_text(console, text_for_stream(file.reason, NameEncoding::utf8, console.stream));
         output_text(console, ".\n");
+        const char* folder = current_folder();
+        if (folder != nullptr && name_is_relative(settings.data_file_name)) {
+            output_text(console, "(looked in ");
+            output_text(console, shown_name(folder, settings.names, console.stream));
+            output_text(console, ")\n");
+        }
     }
 }

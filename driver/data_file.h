@@ -35,7 +35,8 @@ struct DataFile {
 DataFile open_data_file(const RunSettings& settings, std::FILE* input);
 
 // The console's message for a data file with a problem: for typed answers
-// the file and the reason ("Cannot open input file NAME: REASON."), else the
+// the file and the reason ("Cannot open input file NAME: REASON.", and
+// for a relative name "(looked in FOLDER)" on the next line), else the
 // short form that ends the run ("Cannot open input file. 0"); "data file is
 // the plot file NAME." for both.
 void say_data_file_problem(OutputStream& console, const RunSettings& settings, const DataFile& file,

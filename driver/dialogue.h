@@ -10,10 +10,14 @@
 // Answers typed by a person at a console or a terminal are a line each,
 // without the blanks around them; an empty line, or a wrong answer after
 // its message, asks the same question again until the answers end.  The
-// data file is opened as soon as it is named, and a name in double quotes
-// is taken without them (it may then hold blanks).  The UT answer is yes
-// for y or Y and no for n or N, and anything that starts with one of them;
-// it and the axis answers take the full-width forms of an IME as ASCII.
+// data file is opened as soon as it is named; a name in double quotes is
+// taken without them (it may then hold blanks), and where names follow the
+// shell's quoting also one in single quotes or with backslash escapes, and
+// ~/ is the home folder.  The UT answer is yes for y or Y and no for n or
+// N, and anything that starts with one of them; it and the axis answers
+// take the full-width forms of an IME as ASCII, in UTF-8 and in Shift_JIS.
+// The prompts and slip messages go to the person's terminal; when that is
+// not standard output, standard output gets what piped answers give it.
 #pragma once
 
 #include <cstddef>
@@ -31,4 +35,7 @@ struct Dialogue {
     std::FILE* data;
 };
 
-Dialogue ask_settings(std::FILE* answers, OutputStream& console, RunSettings& settings);
+// Typed answers are asked on `shown`, the person's terminal, which may be
+// `console` itself (see typed_dialogue_stream()).
+Dialogue ask_settings(std::FILE* answers, OutputStream& console, OutputStream& shown,
+                      RunSettings& settings);

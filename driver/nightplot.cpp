@@ -27,6 +27,7 @@ static_assert(observation_max_records == 4999, "the message names the limit");
 constexpr std::size_t console_buffer_size = 1 << 15;
 constexpr std::size_t plot_buffer_size = 1 << 16;
 constexpr std::size_t error_buffer_size = 1 << 10;
+constexpr std::size_t terminal_buffer_size = 1 << 10;
 static_assert(console_buffer_size >= plot_block_size && plot_buffer_size >= plot_block_size);
 
 // Everything a run works with, allocated once.
@@ -38,10 +39,12 @@ struct RunState {
     OutputStream console;
     OutputStream plot_file;
     OutputStream errors;
+    OutputStream terminal;  // the typed dialogue's, when standard output is elsewhere
     Replacement plot;
     char console_buffer[console_buffer_size];
     char plot_buffer[plot_buffer_size];
     char error_buffer[error_buffer_size];
+    char terminal_buffer[terminal_buffer_size];
 };
 
 static RunState state;
@@ -216,6 +219,19 @@ static int usage_failure(OutputStream& errors, const UsageError& error)
     return 2;
 }
 
+// Where typed answers are asked: the console, or the person's terminal
+// when standard output goes to a pipe or a file.
+static OutputStream& typed_dialogue(std::FILE* input, OutputStream& console)
+{
+    if (!answers_are_typed(input))
+        return console;
+    std::FILE* shown = typed_dialogue_stream(console.stream);
+    if (shown == console.stream)
+        return console;
+    output_start(state.terminal, shown, state.terminal_buffer, sizeof state.terminal_buffer);
+    return state.terminal;
+}
+
 int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_stream,
                   std::FILE* error_stream)
 {
@@ -242,7 +258,7 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     // console the dialogue opens the data file itself, as soon as it is named.
     Dialogue dialogue{nullptr, nullptr};
     if (action == CommandAction::ask)
-        dialogue = ask_settings(input, console, settings);
+        dialogue = ask_settings(input, console, typed_dialogue(input, console), settings);
     if (dialogue.failure != nullptr)
         return fail_reporting(console, errors, dialogue.failure);
 
