@@ -1,0 +1,35 @@
+# The line editor for answers typed at a POSIX terminal: libedit, for its
+# editing, its history and its handling of multibyte text.  Without it the
+# tool builds all the same and typed answers get the terminal's own line
+# discipline (no arrow keys, no history).  A static tool links libedit's
+# own libraries too: the terminal database and libbsd.
+option(NIGHTPLOT_LINE_EDITOR "Edit typed answers with libedit when it is found" ON)
+
+set(NIGHTPLOT_LINE_EDITOR_FOUND OFF)
+if(NIGHTPLOT_LINE_EDITOR AND NOT WIN32)
+  find_path(NIGHTPLOT_LIBEDIT_INCLUDE editline/readline.h)
+  if(NIGHTPLOT_STATIC_LINK)
+    find_library(NIGHTPLOT_LIBEDIT NAMES libedit.a)
+    set(line_editor_libraries ${NIGHTPLOT_LIBEDIT})
+    foreach(needed tinfo bsd md)
+      find_library(NIGHTPLOT_LIBEDIT_NEEDS_${needed} NAMES lib${needed}.a)
+      list(APPEND line_editor_libraries ${NIGHTPLOT_LIBEDIT_NEEDS_${needed}})
+    endforeach()
+  else()
+    find_library(NIGHTPLOT_LIBEDIT edit)
+    set(line_editor_libraries ${NIGHTPLOT_LIBEDIT})
+  endif()
+  if(NIGHTPLOT_LIBEDIT_INCLUDE AND NIGHTPLOT_LIBEDIT AND NOT line_editor_libraries MATCHES "NOTFOUND")
+    set(NIGHTPLOT_LINE_EDITOR_FOUND ON)
+    target_compile_definitions(nightplot_core PRIVATE NIGHTPLOT_LINE_EDITOR)
+    target_include_directories(nightplot_core PRIVATE ${NIGHTPLOT_LIBEDIT_INCLUDE})
+    target_link_libraries(nightplot_core PUBLIC ${line_editor_libraries})
+  endif()
+endif()
+if(NOT WIN32)
+  if(NIGHTPLOT_LINE_EDITOR_FOUND)
+    message(STATUS "nightplot: typed answers are edited with libedit")
+  else()
+    message(STATUS "nightplot: no libedit (Debian's libedit-dev): typed answers are not edited")
+  endif()
+endif()
