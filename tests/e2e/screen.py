@@ -6,6 +6,11 @@ empty line, a misspelt data file name, then the right one in quotes, a
 wrong UT answer, then a full-width one, a word for the y axis, then
 full-width digits, and the x axis.  Every step waits for the text it needs
 on the screen before it types.
+
+Every wait, and every tmux command, has TIMEOUT seconds, however loaded the
+machine: a wait captures the screen again until its text is there or its
+time is up, a capture that failed included.  What tmux says on its standard
+error goes into the failure's message, not the test log.
 """
 
 import os
@@ -13,7 +18,7 @@ import itertools
 import subprocess
 import time
 
-TIMEOUT = 120  # seconds for one screen to appear
+TIMEOUT = 120  # seconds for one screen to appear, or one tmux command to end
 SOCKETS = itertools.count()
 
 DATA_PROMPT = "data file name = "
@@ -35,25 +40,43 @@ class Screen:
                   *command)
 
     def tmux(self, *arguments):
-        return subprocess.run(["tmux", "-u", "-S", self.socket] + list(arguments),
-                              env=self.environment, check=True, stdout=subprocess.PIPE,
-                              timeout=60).stdout.decode("utf-8", "replace")
+        """What the tmux command prints; fails when it fails or takes TIMEOUT."""
+        command = ["tmux", "-u", "-S", self.socket] + list(arguments)
+        try:
+            done = subprocess.run(command, env=self.environment, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("%s took more than %d s" % (command, TIMEOUT)) from None
+        if done.returncode != 0:
+            raise AssertionError("%s failed with status %d: %s" %
+                                 (command, done.returncode,
+                                  done.stderr.decode("utf-8", "replace").strip()))
+        return done.stdout.decode("utf-8", "replace")
 
     def text(self):
         """Every line of the window, its history included, trailing blanks cut."""
         return [line.rstrip() for line in self.tmux("capture-pane", "-p", "-J", "-S", "-").split("\n")]
 
-    def wait_for(self, wanted):
-        """The screen once some line holds `wanted`; fails after TIMEOUT."""
+    def wait_until(self, done, what):
+        """The screen's lines once `done` holds for them.  A capture that fails
+        is tried again; after TIMEOUT the wait fails, naming `what` and
+        showing the last screen (or why no capture worked)."""
         deadline = time.monotonic() + TIMEOUT
         while True:
-            lines = self.text()
-            if any(wanted in line for line in lines):
-                return lines
+            try:
+                lines = self.text()
+                last = "the screen:\n" + "\n".join(lines)
+                if done(lines):
+                    return lines
+            except AssertionError as failure:
+                last = "no screen: %s" % failure
             if time.monotonic() > deadline:
-                raise AssertionError("%r never appeared; the screen:\n%s" %
-                                     (wanted, "\n".join(lines)))
+                raise AssertionError("%s never appeared; %s" % (what, last))
             time.sleep(0.05)
+
+    def wait_for(self, wanted):
+        """The screen once some line holds `wanted`; fails after TIMEOUT."""
+        return self.wait_until(lambda lines: any(wanted in line for line in lines), repr(wanted))
 
     def type(self, text):
         if text:
@@ -66,16 +89,12 @@ class Screen:
 
     def wait_for_count(self, wanted, count):
         """The screen once `count` lines hold `wanted`; fails after TIMEOUT."""
-        deadline = time.monotonic() + TIMEOUT
-        while self.count(wanted) < count:
-            if time.monotonic() > deadline:
-                raise AssertionError("%r never appeared %d times; the screen:\n%s" %
-                                     (wanted, count, "\n".join(self.text())))
-            time.sleep(0.05)
+        return self.wait_until(lambda lines: sum(wanted in line for line in lines) >= count,
+                               "%r %d times" % (wanted, count))
 
     def close(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.environment,
-                       stderr=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
 
 
 

@@ -38,8 +38,9 @@ class Terminal(unittest.TestCase):
     def piped_plot_file(self, ut):
         """lc.txt of the example's piped run, the bytes the typed one must give."""
         answers = b"night.txt %s 16 40" % (b"y" if ut else b"n")
-        done = subprocess.run([TOOL], input=answers, cwd=self.folder, stdout=subprocess.DEVNULL)
-        self.assertEqual(done.returncode, 0)
+        done = subprocess.run([TOOL], input=answers, cwd=self.folder, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
         path = os.path.join(self.folder, "lc.txt")
         with open(path, "rb") as f:
             plot = f.read()
