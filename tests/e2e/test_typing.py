@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""Answers typed at a real terminal, as a person types them: tmux's, and a
+pty of the test's own for a Shift_JIS terminal.
+
+Editing with the arrow keys and recalling earlier answers (with the line
+editor), names shown as escapes, dropped and shell-quoted names, the folder
+looked in, the prompts on the terminal while standard output goes to a file,
+and the system's reasons in the user's language.  HOME and the history file
+are the test's own; every run's plot file is checked against a piped run's.
+"""
+
+import argparse
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from screen import DATA_PROMPT, UT_PROMPT, Screen
+
+TOOL = ""             # the executable
+EXAMPLES = ""         # the examples folder
+LINE_EDITOR = False   # the executable edits typed answers with libedit
+
+
+def example(name):
+    with open(os.path.join(EXAMPLES, name), "rb") as f:
+        return f.read()
+
+
+def needs_line_editor(test):
+    def run(self):
+        if not LINE_EDITOR:
+            self.skipTest("built without the line editor")
+        test(self)
+    run.__name__ = test.__name__
+    return run
+
+
+class Typing(unittest.TestCase):
+    def setUp(self):
+        self.assertIsNotNone(shutil.which("tmux"), "no tmux: run tests/setup")
+        self.folder = tempfile.mkdtemp(prefix="nightplot-typing-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.home = os.path.join(self.folder, "home")
+        os.mkdir(self.home)
+        self.work = os.path.join(self.folder, "obs")
+        os.mkdir(self.work)
+        for name in ("night.txt", "my night.txt", "it's.txt"):
+            self.put(name, example("night.txt"))
+        self.history = os.path.join(self.home, ".local", "state", "nightplot", "history")
+
+    def put(self, name, data, folder=None):
+        with open(os.path.join(folder or self.work, name), "wb") as f:
+            f.write(data)
+
+    def environment(self, locale="C.UTF-8", **more):
+        environment = dict(os.environ, LANG=locale, LC_ALL=locale, TERM="xterm",
+                           HOME=self.home)
+        for name in ("TMUX", "XDG_STATE_HOME", "NIGHTPLOT_HISTORY"):
+            environment.pop(name, None)
+        environment.update(more)
+        return environment
+
+    def screen(self, shell_line='"$0"', locale="C.UTF-8", **more):
+        command = ["sh", "-c", shell_line + '; echo "STATUS=$?"', TOOL]
+        screen = Screen(self.work, command, self.environment(locale, **more))
+        self.addCleanup(screen.close)
+        return screen
+
+    def piped_run(self, answers):
+        """Standard output and lc.txt of a piped run, which a typed one must give."""
+        done = subprocess.run([TOOL], input=answers, cwd=self.work, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        return done.stdout, self.take_plot_file()
+
+    def take_plot_file(self):
+        path = os.path.join(self.work, "lc.txt")
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            plot = f.read()
+        os.remove(path)
+        return plot
+
+    def status(self, lines):
+        return [line[line.index("STATUS="):] for line in lines if "STATUS=" in line][0]
+
+    def keys(self, screen, *keys):
+        screen.tmux("send-keys", "-t", "0", *keys)
+
+    def answer_the_rest(self, screen, ut="n"):
+        for wanted, typed in (("(y/n)", ut), ("y axis =", "16"), ("x axis =", "40")):
+            screen.wait_for(wanted)
+            screen.type(typed)
+
+    def finish(self, screen, ut="n"):
+        """Answers the three last questions; the screen at the end, status 0,
+        and the plot file the piped run gives."""
+        _, expected = self.piped_run(b"night.txt %s 16 40" % ut.encode())
+        self.answer_the_rest(screen, ut)
+        lines = screen.wait_for("STATUS=")
+        self.assertEqual(self.status(lines), "STATUS=0")
+        self.assertEqual(self.take_plot_file(), expected)
+        return lines
+
+    @needs_line_editor
+    def test_a_slip_mended_with_the_arrow_keys(self):
+        screen = self.screen()
+        screen.wait_for(DATA_PROMPT.rstrip())
+        self.keys(screen, "-l", "nigh.txt")
+        self.keys(screen, "Left", "Left", "Left", "Left")
+        self.keys(screen, "-l", "t")
+        self.keys(screen, "Enter")
+        self.finish(screen)
+        # Home and End, Backspace over a Japanese character, Delete and Ctrl-U.
+        self.put("夜.txt", example("night.txt"))
+        screen = self.screen()
+        screen.wait_for(DATA_PROMPT.rstrip())
+        self.keys(screen, "-l", "junk")
+        self.keys(screen, "C-u")
+        self.keys(screen, "-l", "夜夜.txtx")
+        self.keys(screen, "BSpace", "Home", "Delete")
+        self.keys(screen, "End", "Enter")
+        screen.wait_for("(y/n)")
+        self.answer_the_rest(screen)
+        self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=0")
+
+    @needs_line_editor
+    def test_earlier_answers_recalled_by_question(self):
+        screen = self.screen()
+        screen.wait_for(DATA_PROMPT.rstrip())
+        screen.type("nigth.txt")  # a slip: kept too, as a shell keeps it
+        screen.wait_for_count(DATA_PROMPT.rstrip(), 2)
+        screen.type("night.txt")
+        self.finish(screen, ut="y")
+        with open(self.history, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "0 nigth.txt\n0 night.txt\n1 y\n2 16\n3 40\n")
+        self.assertEqual(os.stat(self.history).st_mode & 0o777, 0o600)
+        # A later run: Up gives each question's own latest answer.
+        screen = self.screen()
+        for wanted in (DATA_PROMPT.rstrip(), "(y/n)", "y axis =", "x axis ="):
+            screen.wait_for(wanted)
+            self.keys(screen, "Up", "Enter")
+        lines = screen.wait_for("STATUS=")
+        self.assertEqual(self.status(lines), "STATUS=0")
+        self.assertIn(DATA_PROMPT + "night.txt", lines)
+        self.assertIn("y axis =16", lines)
+        _, expected = self.piped_run(b"night.txt y 16 40")
+        # Up twice at the name: the slip before it.
+        screen = self.screen()
+        screen.wait_for(DATA_PROMPT.rstrip())
+        self.keys(screen, "Up", "Up", "Enter")
+        screen.wait_for("Cannot open input file nigth.txt")
+        self.keys(screen, "C-d")
+        self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=1")
+
+    @needs_line_editor
+    def test_the_history_file_turned_off_or_unwritable(self):
+        for more in ({"NIGHTPLOT_HISTORY": ""},
+                     {"XDG_STATE_HOME": os.path.join(self.folder, "locked")}):
+            with self.subTest(more=more):
+                os.makedirs(os.path.join(self.folder, "locked"), mode=0o500, exist_ok=True)
+                screen = self.screen(**more)
+                screen.wait_for(DATA_PROMPT.rstrip())
+                screen.type("night.txt")
+                lines = self.finish(screen)
+                self.assertFalse(os.path.exists(self.history))
+                self.assertFalse(any("history" in line for line in lines))
+                screen.close()
+        if os.geteuid() == 0:
+            return  # root writes into a folder without write permission
+        self.assertEqual(os.listdir(os.path.join(self.folder, "locked")), [])
+
+    def test_names_are_shown_as_escapes(self):
+        # Typed: ESC [ 2 J, which would clear the screen, put in the name
+        # with Ctrl-V as the terminal and the line editor allow.
+        screen = self.screen()
+        screen.wait_for(DATA_PROMPT.rstrip())
+        self.keys(screen, "-l", "bad")
+        self.keys(screen, "C-v", "Escape")
+        self.keys(screen, "-l", "[2Jname.txt")
+        self.keys(screen, "Enter")
+        lines = screen.wait_for("Cannot open input file")
+        self.assertIn("Cannot open input file bad\\033[2Jname.txt: No such file or directory.",
+                      lines)
+        self.keys(screen, "C-d")
+        self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=1")
+        # On the command line, also a byte that is no UTF-8 (0x82).
+        screen = self.screen('"$0" "$(printf \'bad\\033[2J\\202name.txt\')"')
+        lines = screen.wait_for("STATUS=")
+        self.assertIn("nightplot: bad\\033[2J\\x82name.txt: No such file or directory", lines)
+        self.assertEqual(self.status(lines), "STATUS=1")
+
+    def test_dropped_and_shell_quoted_names(self):
+        self.put("night.txt", example("night.txt"), folder=self.home)
+        for typed in ("'%s/my night.txt' " % self.work, "my\\ night.txt", "'it'\\''s.txt'",
+                      '"my night.txt"', "~/night.txt"):
+            with self.subTest(typed=typed):
+                screen = self.screen()
+                screen.wait_for(DATA_PROMPT.rstrip())
+                screen.type(typed)
+                self.finish(screen)
+                screen.close()
+
+    def test_where_it_looked(self):
+        screen = self.screen()
+        screen.wait_for(DATA_PROMPT.rstrip())
+        screen.type("nigth.txt")
+        lines = screen.wait_for("(looked in")
+        self.assertIn("(looked in %s)" % self.work, lines)
+        screen.type("/nowhere/nigth.txt")  # an absolute name says where it is
+        screen.wait_for("Cannot open input file /nowhere/nigth.txt")
+        screen.wait_for_count(DATA_PROMPT.rstrip(), 3)
+        self.assertEqual(screen.count("(looked in"), 1)
+        screen.type("night.txt")
+        self.finish(screen)
+
+    def test_the_reason_in_the_users_language(self):
+        if not os.path.exists("/usr/share/locale/ja/LC_MESSAGES/libc.mo"):
+            self.skipTest("no Japanese system messages here (Debian's libc-l10n)")
+        screen = self.screen(locale="ja_JP.UTF-8")
+        screen.wait_for(DATA_PROMPT.rstrip())
+        screen.type("nigth.txt")
+        screen.wait_for("Cannot open input file nigth.txt: そのようなファイルや"
+                        "ディレクトリはありません.")
+        screen.type("night.txt")
+        self.finish(screen)
+
+    def test_prompts_on_the_terminal_while_output_goes_to_a_file(self):
+        piped, expected = self.piped_run(b"night.txt n 16 40")
+        for line, stream in (('"$0" > out.txt', "standard error"),
+                             ('"$0" 2>/dev/null | cat > out.txt', "/dev/tty")):
+            with self.subTest(through=stream):
+                screen = self.screen(line)
+                screen.wait_for(DATA_PROMPT.rstrip())
+                screen.type("nigth.txt")
+                screen.wait_for("Cannot open input file nigth.txt")
+                screen.wait_for_count(DATA_PROMPT.rstrip(), 2)
+                screen.type("night.txt")
+                screen.wait_for("(y/n)")
+                screen.type("x")
+                screen.wait_for("Please answer y or n.")
+                self.answer_the_rest(screen)
+                lines = screen.wait_for("STATUS=")
+                self.assertEqual(self.status(lines), "STATUS=0")
+                self.assertIn(UT_PROMPT + "n", lines)
+                # The file holds what piped answers give, without the slips.
+                with open(os.path.join(self.work, "out.txt"), "rb") as f:
+                    self.assertEqual(f.read(), piped)
+                self.assertEqual(self.take_plot_file(), expected)
+                screen.close()
+
+    def test_shift_jis_full_width_answers(self):
+        # A terminal in Shift_JIS: the IME's ｙ, １６ and ４０ in its bytes.
+        installed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE).stdout.split()
+        self.assertIn(b"ja_JP.sjis", installed, "no ja_JP.SJIS locale: run tests/setup")
+        _, expected = self.piped_run(b"night.txt y 16 40")
+        leader, follower = pty.openpty()
+        child = subprocess.Popen([TOOL], stdin=follower, stdout=follower, stderr=follower,
+                                 cwd=self.work, env=self.environment("ja_JP.SJIS", TERM="dumb"),
+                                 start_new_session=True)
+        os.close(follower)
+        shown = b""
+        for wanted, typed in ((b"data file name", "night.txt"), (b"(y/n)", "ｙ"),
+                              (b"y axis =", "１６"), (b"x axis =", "４０")):
+            shown = self.read_until(leader, shown, wanted)
+            os.write(leader, typed.encode("shift_jis") + b"\r")
+        self.assertEqual(child.wait(timeout=60), 0)
+        os.close(leader)
+        self.assertIn(UT_PROMPT.encode("shift_jis"), shown)
+        self.assertEqual(self.take_plot_file(), expected)
+
+    def read_until(self, leader, shown, wanted):
+        deadline = time.monotonic() + 60
+        while shown.count(wanted) == 0:
+            self.assertLess(time.monotonic(), deadline, "%r never appeared in %r" % (wanted, shown))
+            ready, _, _ = select.select([leader], [], [], 1)
+            if ready:
+                shown += os.read(leader, 4096)
+        return shown
+
+
+def main():
+    global TOOL, EXAMPLES, LINE_EDITOR
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--examples", required=True)
+    parser.add_argument("--line-editor", choices=("ON", "OFF"), default="OFF",
+                        help="whether the executable was built with libedit")
+    args, rest = parser.parse_known_args()
+    TOOL, EXAMPLES = os.path.abspath(args.tool), os.path.abspath(args.examples)
+    LINE_EDITOR = args.line_editor == "ON"
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
+
+
+if __name__ == "__main__":
+    main()
