@@ -66,7 +66,8 @@ TEST(Render, EveryShapeOfPlotReadsTheGridRowByRow)
 }
 
 // Nights of one record each, or of many, over a few nights of changing
-// spans and sizes: each patched night reads as its whole grid does.
+// spans, sizes and hour labels (UT or not): each patched night reads as its
+// whole grid does.
 TEST(Render, PatchedNightsReadTheirGrids)
 {
     // Records on a slope and off the grid (below the first hour, above the
@@ -78,20 +79,22 @@ TEST(Render, PatchedNightsReadTheirGrids)
     struct Case {
         int rows, columns, first, last;
         std::int32_t value_top, value_bottom, hour_top, hour_bottom;
+        bool other_hours;  // UT where the run is not, and the other way round
     };
     // clang-format off
     const Case cases[] = {
-        {20, 40, 0, 0, 10, 9, 19, 18},   {20, 40, 1, 1, 10, 9, 19, 18},
-        {20, 40, 2, 30, 13, 9, 27, 18},  {20, 40, 31, 31, 13, 12, 27, 26},
-        {20, 40, 32, 59, 16, 11, 28, 20}, {20, 40, 5, 5, 0, 0, 0, 0},
-        {20, 40, 6, 6, 10, -150, 99, -40}, {20, 40, 7, 7, 10, 9, 19, 18},
-        {79, 79, 0, 59, 16, 9, 28, 18},  {79, 79, 3, 3, 10, 9, 19, 18},
-        {2, 4, 0, 59, 16, 9, 28, 18},    {2, 4, 4, 4, 10, 9, 19, 18},
+        {20, 40, 0, 0, 10, 9, 19, 18, false},   {20, 40, 1, 1, 10, 9, 19, 18, false},
+        {20, 40, 2, 30, 13, 9, 27, 18, false},  {20, 40, 31, 31, 13, 12, 27, 26, false},
+        {20, 40, 32, 59, 16, 11, 28, 20, false}, {20, 40, 5, 5, 0, 0, 0, 0, false},
+        {20, 40, 6, 6, 10, -150, 99, -40, false}, {20, 40, 7, 7, 10, 9, 19, 18, false},
+        {20, 40, 7, 7, 10, 9, 19, 18, true},    {20, 40, 8, 8, 10, 9, 19, 18, false},
+        {79, 79, 0, 59, 16, 9, 28, 18, false},  {79, 79, 3, 3, 10, 9, 19, 18, false},
+        {2, 4, 0, 59, 16, 9, 28, 18, false},    {2, 4, 4, 4, 10, 9, 19, 18, false},
     };
     // clang-format on
     for (bool universal_time : {false, true})
         for (const Case& c : cases) {
-            RunSettings settings = settings_for(c.rows, c.columns, universal_time);
+            RunSettings settings = settings_for(c.rows, c.columns, universal_time != c.other_hours);
             NightRange range{};
             range.first = c.first;
             range.last = c.last;
