@@ -22,7 +22,14 @@ static constexpr FractionWeights fraction_weights = [] {
 
 float parse_decimal_field(const char* text)
 {
+    bool marked;
+    return parse_decimal_field(text, marked);
+}
+
+float parse_decimal_field(const char* text, bool& marked)
+{
     float result = 0.0f;
+    unsigned worths_beyond_nine = 0;
     int fraction_digits = -1;  // digits after the point so far; -1 before it
 
     for (int position = 0; position < field_bytes_examined; ++position) {
@@ -38,6 +45,7 @@ float parse_decimal_field(const char* text)
         }
         // Every other byte counts as a digit worth its code minus '0'.
         int digit = byte - '0';
+        worths_beyond_nine |= static_cast<unsigned>(digit) > 9 ? 1u : 0u;
         if (fraction_digits < 0) {
             // The product is rounded to single precision before the digit is added.
             result = result * 10.0f;
@@ -49,5 +57,6 @@ float parse_decimal_field(const char* text)
             result = static_cast<float>(static_cast<long double>(digit) * weight + result);
         }
     }
+    marked = worths_beyond_nine != 0;
     return result;
 }

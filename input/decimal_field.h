@@ -10,3 +10,8 @@
 #pragma once
 
 float parse_decimal_field(const char* text);
+
+// The same number; `marked` tells whether a byte it took for a digit is
+// none: a byte below 'A' other than a digit and the point, such as the '<'
+// or the ':' of an observing log.
+float parse_decimal_field(const char* text, bool& marked);

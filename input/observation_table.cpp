@@ -85,8 +85,8 @@ static void end_input(DataBytes& in)
 }
 
 // Reads the next token into `field`, keeping its first 31 bytes: false when
-// the input ends first.
-static bool read_token(DataBytes& in, char* field)
+// the input ends first.  `cut` tells whether it had more.
+static bool read_token(DataBytes& in, char* field, bool& cut)
 {
     // White space and CRs before the token.
     for (;;) {
@@ -102,15 +102,18 @@ static bool read_token(DataBytes& in, char* field)
         }
     }
     std::size_t length = 0;
+    std::size_t seen = 0;  // the token's bytes, also those not kept
     for (;;) {
         // The token's bytes, up to the blank after the block at the latest.
         // Once 31 are kept, each further byte lands on the 32nd place, which
         // the terminating NUL takes at the end.
-        const unsigned char* next = in.bytes + in.position;
+        const unsigned char* start = in.bytes + in.position;
+        const unsigned char* next = start;
         for (unsigned char byte; byte_kinds.of[byte = *next] == token_byte; ++next) {
             field[length] = static_cast<char>(byte);
             length += length < field_size - 1 ? 1 : 0;
         }
+        seen += static_cast<std::size_t>(next - start);
         in.position = static_cast<std::size_t>(next - in.bytes);
         if (in.position == in.length) {
             if (!refill(in))
@@ -128,6 +131,7 @@ static bool read_token(DataBytes& in, char* field)
         // A CR inside the token is dropped and the token goes on.
     }
     field[length] = '\0';
+    cut = seen >= field_size;
     return true;
 }
 
@@ -228,8 +232,14 @@ constexpr long double tenths = 0.1L;
 
 Observation decode_observation(const char* stamp_field, const char* value_field)
 {
+    bool marked;
+    return decode_observation(stamp_field, value_field, marked);
+}
+
+Observation decode_observation(const char* stamp_field, const char* value_field, bool& marked)
+{
     StampTime time = decode_time_stamp(stamp_field);
-    float value = parse_decimal_field(value_field);
+    float value = parse_decimal_field(value_field, marked);
     if (value > largest_plain_value)
         value = static_cast<float>(value * tenths);
     return Observation{time.night_key, time.hour, value};
@@ -237,7 +247,7 @@ Observation decode_observation(const char* stamp_field, const char* value_field)
 
 // "  %5.2f %7.3f \n" of hour and value, built whole: in the console's buffer
 // when it has room for the longest line, else here and then copied.
-static void echo_observation(OutputStream& console, const Observation& entry)
+void echo_observation(OutputStream& console, const Observation& entry)
 {
     char line[2 * fixed_text_size + 8];
     char* room = output_room(console, sizeof line);
@@ -256,18 +266,59 @@ static void echo_observation(OutputStream& console, const Observation& entry)
         output_bytes(console, line, length);
 }
 
-// Decodes a record's fields into entry `index` of the table and echoes it.
-static void keep_record(ObservationTable& table, int index, const char (*fields)[field_size],
+// Decodes a record's fields into entry `index` of the table and echoes it;
+// true when its value holds marks.
+static bool keep_record(ObservationTable& table, int index, const char (*fields)[field_size],
                         OutputStream& console)
 {
-    Observation entry = decode_observation(fields[stamp_token], fields[value_token]);
+    bool marked;
+    Observation entry = decode_observation(fields[stamp_token], fields[value_token], marked);
     table.night_key[index] = entry.night_key;
     table.hour[index] = entry.hour;
     table.value[index] = entry.value;
     echo_observation(console, entry);
+    return marked;
 }
 
-ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStream& console)
+bool word_is(const char* word, std::size_t length, const char* name, std::size_t name_length)
+{
+    if (length != name_length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned char a = static_cast<unsigned char>(word[i]);
+        unsigned char b = static_cast<unsigned char>(name[i]);
+        if (a == b)
+            continue;
+        // Upper and lower case differ in the bit 0x20 alone.
+        unsigned char folded = static_cast<unsigned char>(a | 0x20);
+        if (folded != (b | 0x20) || folded < 'a' || folded > 'z')
+            return false;
+    }
+    return true;
+}
+
+// The remark, where a selection finds the observer's code.
+constexpr int observer_token = 3;
+
+// True when the record in `fields` is one the selection keeps.  A token of
+// more than 31 bytes (`cut`) is never a name given, since only its first 31
+// bytes are known.
+static bool is_selected(const RecordSelection& selection, const char (*fields)[field_size],
+                        const bool* cut)
+{
+    if (selection.star != nullptr && (cut[0] || !word_is(fields[0], std::strlen(fields[0]),
+                                                         selection.star, selection.star_length)))
+        return false;
+    if (selection.observer != nullptr &&
+        (cut[observer_token] ||
+         !word_is(fields[observer_token], std::strlen(fields[observer_token]), selection.observer,
+                  selection.observer_length)))
+        return false;
+    return true;
+}
+
+ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStream& console,
+                             const RecordSelection& selection)
 {
     static DataBytes in;
     in.stream = data;
@@ -276,27 +327,39 @@ ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStr
     in.ended = in.failed = false;
     in.error = 0;
     char fields[record_tokens][field_size] = {};
+    bool cut[record_tokens] = {};
+    const bool selecting = selection.star != nullptr || selection.observer != nullptr;
 
     int count = 0;
+    int marked = 0;
     ReadStatus status = ReadStatus::complete;
     for (;;) {
-        if (count < observation_max_records && read_common_record(in, fields)) {
-            keep_record(table, count++, fields, console);
+        // A selection compares the name and the remark, which the common
+        // record's scan does not keep: its records are all read token by token.
+        if (!selecting && count < observation_max_records && read_common_record(in, fields)) {
+            marked += keep_record(table, count++, fields, console) ? 1 : 0;
             continue;
         }
-        if (!read_token(in, fields[0]))
+        if (!read_token(in, fields[0], cut[0]))
             break;
-        if (count == observation_max_records) {
+        if (count == observation_max_records && !selecting) {
             status = ReadStatus::too_many_records;
             break;
         }
         for (int token = 1; token < record_tokens; ++token)
-            if (!read_token(in, fields[token]))
+            if (!read_token(in, fields[token], cut[token]))
                 break;
-        keep_record(table, count++, fields, console);
+        if (selecting && !is_selected(selection, fields, cut))
+            continue;
+        if (count == observation_max_records) {
+            status = ReadStatus::too_many_records;
+            break;
+        }
+        marked += keep_record(table, count++, fields, console) ? 1 : 0;
     }
     table.night_key[count] = 0.0f;
+    table.fainter_count = 0;
     if (status == ReadStatus::complete && in.failed)
         status = ReadStatus::read_error;
-    return ReadResult{count, status, status == ReadStatus::read_error ? in.error : 0};
+    return ReadResult{count, status, status == ReadStatus::read_error ? in.error : 0, marked};
 }

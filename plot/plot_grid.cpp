@@ -138,23 +138,45 @@ static int point_cell(double position)
     return static_cast<int>(position);
 }
 
-// One "*" per record, in table order, rounded to the nearest cell: a record
-// on a labelled hour and value lands on that hour's tick column and that
-// value's label row.  Computed in double.
+// The cell of the record `index`, or -1 when it lies outside the grid.
+// Rounded to the nearest cell: a record on a labelled hour and value lands
+// on that hour's tick column and that value's label row.  Computed in double.
+static int point_index(const ObservationTable& table, int index, const NightRange& night,
+                       std::int64_t row_scale, std::int64_t column_scale)
+{
+    double hour = table.hour[index];
+    double value = table.value[index];
+    int column = point_cell((hour - night.hour_bottom) * static_cast<double>(column_scale) +
+                            first_point_column_centre);
+    int row = point_cell((night.value_top - value) * static_cast<double>(row_scale) +
+                         first_point_row_centre);
+    if (column < 0 || row < 0)
+        return -1;
+    return static_cast<int>(
+        cell_index(static_cast<std::size_t>(column), static_cast<std::size_t>(row)));
+}
+
+// One "*" per record, in table order.  When the table has fainter-than
+// estimates, their "v" marks go first and the estimates' "*" after them,
+// so that an estimate's mark stays on a cell that both fall on.
 static void draw_points(PlotGrid& grid, const ObservationTable& table, const NightRange& night,
                         std::int64_t row_scale, std::int64_t column_scale)
 {
+    if (table.fainter_count > 0) {
+        for (int index = night.first; index <= night.last; ++index) {
+            int cell = table.fainter[index]
+                           ? point_index(table, index, night, row_scale, column_scale)
+                           : -1;
+            if (cell >= 0)
+                mark_cell(grid, static_cast<std::size_t>(cell), 'v');
+        }
+    }
     for (int index = night.first; index <= night.last; ++index) {
-        double hour = table.hour[index];
-        double value = table.value[index];
-        int column = point_cell((hour - night.hour_bottom) * static_cast<double>(column_scale) +
-                                first_point_column_centre);
-        int row = point_cell((night.value_top - value) * static_cast<double>(row_scale) +
-                             first_point_row_centre);
-        if (column >= 0 && row >= 0)  // point_cell has kept both inside the grid
-            mark_cell(grid,
-                      cell_index(static_cast<std::size_t>(column), static_cast<std::size_t>(row)),
-                      '*');
+        if (table.fainter_count > 0 && table.fainter[index])
+            continue;
+        int cell = point_index(table, index, night, row_scale, column_scale);
+        if (cell >= 0)  // point_cell has kept it inside the grid
+            mark_cell(grid, static_cast<std::size_t>(cell), '*');
     }
 }
 

@@ -3,8 +3,10 @@
 // PlotGrid holds 80 columns of 80 one-byte cells, stored column by column;
 // column 0 is the left edge and row 0 the bottom line.  draw_night_plot()
 // leaves the whole grid holding the night's axes, value and hour labels and
-// their ticks, and one "*" per record.  A cell that would fall outside the
-// grid is not written.
+// their ticks, and one "*" per record, or "v" for a fainter-than estimate
+// (the star lay at or below it on the value axis, which runs downward),
+// which an estimate's "*" on the same cell hides.  A cell that would fall
+// outside the grid is not written.
 //
 // Beside the cells the grid lists the marks its last drawing put (labels,
 // ticks and points): the next drawing for the same rows and columns blanks

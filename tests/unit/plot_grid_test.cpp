@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -248,6 +249,47 @@ TEST(PlotGrid, HugeNumbersStayInsideTheGrid)
     for (char cell : grid.cells)
         stars += cell == '*';
     EXPECT_EQ(stars, 1);
+}
+
+TEST(PlotGrid, FainterThanEstimatesAreDrawnAsVUnderTheEstimates)
+{
+    // Estimates at 12 (21 h) and 12.5 (23 h); fainter-thans at 13 (22 h), and
+    // on the estimates' cells, before and after them in the table: the
+    // estimate's "*" stays on a cell that both fall on, whatever their order.
+    // clang-format off
+    struct { float hour; float value; bool fainter; } records[] = {
+        {21.0f, 12.0f, true}, {21.0f, 12.0f, false}, {22.0f, 13.0f, true},
+        {23.0f, 12.5f, false}, {23.0f, 12.5f, true},
+    };
+    std::vector<std::string> expected = {
+        "12 +*            ",
+        "   |             ",
+        "   +        *    ",
+        "   |             ",
+        "13 +    v        ",
+        "    +---+---+---+",
+        "   21  22  23  24",
+    };
+    // clang-format on
+    for (int i = 0; i < 5; ++i) {
+        table.hour[i] = records[i].hour;
+        table.value[i] = records[i].value;
+        table.fainter[i] = records[i].fainter;
+    }
+    table.fainter_count = 3;
+    RunSettings settings = settings_for(6, 16);
+    draw_night_plot(grid, settings, table, night_of(13, 12, 24, 21, 5));
+    EXPECT_EQ(lines_of(settings), expected);
+    std::string cells(grid.cells, sizeof grid.cells);
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), '*'), 2);
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), 'v'), 1);
+
+    // Without fainter-thans in the table the flags are not read: every
+    // record is a "*".
+    table.fainter_count = 0;
+    draw_night_plot(grid, settings, table, night_of(13, 12, 24, 21, 5));
+    expected[4] = "13 +    *        ";
+    EXPECT_EQ(lines_of(settings), expected);
 }
 
 }  // namespace

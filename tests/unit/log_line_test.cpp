@@ -1,0 +1,542 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/output_stream.h"
+#include "input/log_line.h"
+#include "input/observation_table.h"
+
+namespace {
+
+ObservationTable table;
+LogProblems problems;
+OutputStream console;
+char console_buffer[1 << 12];
+
+// What one line gives: an observation, or a skipped line, or the reason.
+struct LineCase {
+    const char* line;
+    LineKind kind;
+    float night_key;
+    float hour;
+    float value;
+    bool fainter;
+    bool uncertain;
+    const char* reason;  // for not_observation
+};
+
+constexpr LineKind seen = LineKind::observation;
+constexpr LineKind skipped = LineKind::skipped;
+constexpr LineKind refused = LineKind::not_observation;
+
+std::string reason_of(const LogLine& line)
+{
+    char text[reason_text_size];
+    return std::string(text, describe_problem(line, text));
+}
+
+TEST(LogLine, ReadsEachLineAsTheObserverMeantIt)
+{
+    // clang-format off
+    const LineCase cases[] = {
+        {"RCRB 201708252030 63 Tny", seen, 825, 20.5f, 6.3f, false, false, ""},
+        {"CHCYG 201708252035 <125 Tny clouds", seen, 825, 20.583334f, 12.5f, true, false, ""},
+        {"RCRB 201708252100 64: Tny", seen, 825, 21.0f, 6.4f, false, true, ""},
+        {"CHCYG 201708252110 118: Tny", seen, 825, 21.166666f, 11.8f, false, true, ""},
+        {"RCRB 201708260130 65 Tny moon nearby", seen, 825, 25.5f, 6.5f, false, false, ""},
+        {"X 201708252100 8.3 A", seen, 825, 21.0f, 8.3f, false, false, ""},
+        {"X 201708252100 125V A", seen, 825, 21.0f, 12.5f, false, false, ""},
+        {"X 201708252100 <140C A", seen, 825, 21.0f, 14.0f, true, false, ""},
+        {"X 201708252100 118:V", seen, 825, 21.0f, 11.8f, false, true, ""},
+        {"X 201708252100 .5", seen, 825, 21.0f, 0.5f, false, false, ""},
+        {"X 201708252100 7.", seen, 825, 21.0f, 7.0f, false, false, ""},
+        {"X 201708252100 12345", seen, 825, 21.0f, 1234.5f, false, false, ""},
+        {"\t X\t 201708252100   9.87 \t", seen, 825, 21.0f, 9.87f, false, false, ""},
+        // Hours after midnight on the evening's date, and on the next date.
+        {"X 201708252530 6", seen, 825, 25.5f, 6.0f, false, false, ""},
+        {"X 201708253359 6", seen, 825, 33.983334f, 6.0f, false, false, ""},
+        {"X 201708251800 6", seen, 824, 42.0f, 6.0f, false, false, ""},
+        {"X 2017082521004599 6", seen, 825, 21.0f, 6.0f, false, false, ""},
+        // The night key across the ends of a month and a year, and a leap day.
+        {"X 201709010100 6", seen, 831, 25.0f, 6.0f, false, false, ""},
+        {"X 201801010100 6", seen, 1231, 25.0f, 6.0f, false, false, ""},
+        {"X 201603010100 6", seen, 229, 25.0f, 6.0f, false, false, ""},
+        {"", skipped, 0, 0, 0, false, false, ""},
+        {" \t  ", skipped, 0, 0, 0, false, false, ""},
+        {"# RCRB 201708252030 63", skipped, 0, 0, 0, false, false, ""},
+        {"#", skipped, 0, 0, 0, false, false, ""},
+        {"2006 Feb. observations", refused, 0, 0, 0, false, false,
+         "the time stamp 'Feb.' is not 12 digits"},
+        {"==================", refused, 0, 0, 0, false, false, "no time stamp"},
+        {"Total: 23 obs.", refused, 0, 0, 0, false, false, "the time stamp '23' is not 12 digits"},
+        {"X 20170825203 6", refused, 0, 0, 0, false, false,
+         "the time stamp '20170825203' is not 12 digits"},
+        {"X 2017082520x0 6", refused, 0, 0, 0, false, false,
+         "the time stamp '2017082520x0' is not 12 digits"},
+        {"X 2017082520301 6", seen, 825, 20.5f, 6.0f, false, false, ""},
+        {"X 201708252030- 6", refused, 0, 0, 0, false, false,
+         "the time stamp '201708252030-' is not 12 digits"},
+        {"X 201713252030 6", refused, 0, 0, 0, false, false,
+         "the time stamp '201713252030' is not a real date"},
+        {"X 201702292030 6", refused, 0, 0, 0, false, false,
+         "the time stamp '201702292030' is not a real date"},
+        {"X 201708002030 6", refused, 0, 0, 0, false, false,
+         "the time stamp '201708002030' is not a real date"},
+        {"X 201708253430 6", refused, 0, 0, 0, false, false,
+         "the time stamp '201708253430' has the hour 34, not 00 to 33"},
+        {"X 201708252060 6", refused, 0, 0, 0, false, false,
+         "the time stamp '201708252060' has the minute 60, not 00 to 59"},
+        {"X 201708252030", refused, 0, 0, 0, false, false, "no value"},
+        {"X 201708252030 <", refused, 0, 0, 0, false, false, "the value '<' has no digits"},
+        {"X 201708252030 V", refused, 0, 0, 0, false, false, "the value 'V' has no digits"},
+        {"X 201708252030 :", refused, 0, 0, 0, false, false, "the value ':' has no digits"},
+        {"X 201708252030 <<125", refused, 0, 0, 0, false, false,
+         "the value '<<125' has no digits"},
+        {"X 201708252030 -1", refused, 0, 0, 0, false, false, "the value '-1' has no digits"},
+        {"X 201708252030 6.3.1", refused, 0, 0, 0, false, false,
+         "the value '6.3.1' has two points"},
+        {"X 201708252030 12,5", refused, 0, 0, 0, false, false,
+         "the value '12,5' has ',' after its number"},
+        {"X 201708252030 64::", refused, 0, 0, 0, false, false,
+         "the value '64::' has ':' after its number"},
+        {"X 201708252030 64V:", refused, 0, 0, 0, false, false,
+         "the value '64V:' has ':' after its number"},
+        {"X 201708252030 1<2", refused, 0, 0, 0, false, false,
+         "the value '1<2' has '<' after its number"},
+        {"X 201708252030 6\x01" "3", refused, 0, 0, 0, false, false,
+         "the value '6?3' has byte 0x01 after its number"},
+        {"X 201708252030 6\xe2\x80\x93" "3", refused, 0, 0, 0, false, false,
+         "the value '6\xe2\x80\x93" "3' has byte 0xE2 after its number"},
+        {"X 12345678901234567890abcdefghij 6", refused, 0, 0, 0, false, false,
+         "the time stamp '12345678901234567890abcd...' is not 12 digits"},
+        // A word cut before a character's continuation bytes.
+        {"X 1234567890123456789012\xe3\x81\x82 6", refused, 0, 0, 0, false, false,
+         "the time stamp '1234567890123456789012...' is not 12 digits"},
+    };
+    // clang-format on
+    for (const LineCase& c : cases) {
+        LogLine line;
+        read_log_line(c.line, std::strlen(c.line), line);
+        ASSERT_EQ(line.kind, c.kind) << c.line;
+        if (c.kind == refused) {
+            EXPECT_EQ(reason_of(line), c.reason) << c.line;
+        } else if (c.kind == seen) {
+            EXPECT_EQ(line.observation.night_key, c.night_key) << c.line;
+            EXPECT_FLOAT_EQ(line.observation.hour, c.hour) << c.line;
+            EXPECT_FLOAT_EQ(line.observation.value, c.value) << c.line;
+            EXPECT_EQ(line.fainter, c.fainter) << c.line;
+            EXPECT_EQ(line.uncertain, c.uncertain) << c.line;
+        }
+    }
+}
+
+TEST(LogLine, APlainValueIsTheDataFilesFloat)
+{
+    // The same digits and point give the same float as the four-word
+    // reading, marks and letters aside, also where rounding is at stake.
+    // clang-format off
+    const char* values[] = {"63", "12.5", "20", "20.5", "0.1", "11.87", "9.999", "125",
+                            "99999999999999999999", "1.00000001", "0012.30", ".0625", "12.0625",
+                            "123456789.123456789"};
+    // clang-format on
+    for (const char* value : values) {
+        Observation classic = decode_observation("201708252130", value);
+        // The value with each mark and a band: prefix, value, suffix.
+        const char* forms[][2] = {{"", ""}, {"<", ""}, {"", ":"}, {"", "V"}, {"<", ":CCD"}};
+        for (const auto& form : forms) {
+            std::string text = "S 201708252130 ";
+            text.append(form[0]).append(value).append(form[1]).append(" A");
+            LogLine line;
+            read_log_line(text.data(), text.size(), line);
+            ASSERT_EQ(line.kind, LineKind::observation) << text;
+            EXPECT_EQ(line.observation.value, classic.value) << text;
+            EXPECT_EQ(line.observation.hour, classic.hour) << text;
+            EXPECT_EQ(line.observation.night_key, classic.night_key) << text;
+        }
+    }
+}
+
+TEST(LogLine, TheFainterThanEchoPutsItsMarkBeforeTheNumber)
+{
+    // clang-format off
+    struct { float value; const char* echo; } cases[] = {
+        {12.5f, "  20.50 <12.500 \n"},
+        {6.3f, "  20.50  <6.300 \n"},
+        {125.0f, "  20.50 <125.000 \n"},
+        {1234.5f, "  20.50 <1234.500 \n"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("nightplot-test-echo-" +
+                             std::to_string(
+                                 std::chrono::steady_clock::now().time_since_epoch().count())))
+                               .string();
+        std::FILE* echo = std::fopen(path.c_str(), "w+b");
+        ASSERT_NE(echo, nullptr);
+        output_start(console, echo, console_buffer, sizeof console_buffer);
+        echo_fainter_observation(console, Observation{825.0f, 20.5f, c.value});
+        output_flush(console);
+        std::rewind(echo);
+        char bytes[64] = {};
+        std::size_t got = std::fread(bytes, 1, sizeof bytes, echo);
+        std::fclose(echo);
+        std::filesystem::remove(path);
+        EXPECT_EQ(std::string(bytes, got), c.echo);
+    }
+}
+
+// A log's bytes read through read_log (or, for the comparison, through
+// read_observations), with the echo kept.
+struct Reading {
+    ReadResult result;
+    std::string echo;
+};
+
+std::filesystem::path scratch_path(const char* role)
+{
+    static int serial = 0;
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    return std::filesystem::temp_directory_path() / ("nightplot-log-test-" + std::to_string(stamp) +
+                                                     "-" + std::to_string(++serial) + "-" + role);
+}
+
+Reading read_bytes(const std::string& bytes, bool log = true,
+                   const RecordSelection& selection = every_record)
+{
+    std::filesystem::path data_path = scratch_path("data");
+    std::filesystem::path echo_path = scratch_path("echo");
+    std::FILE* data = std::fopen(data_path.string().c_str(), "w+b");
+    std::FILE* echo = std::fopen(echo_path.string().c_str(), "w+b");
+    Reading reading{};
+    if (data == nullptr || echo == nullptr) {
+        ADD_FAILURE() << "cannot create " << data_path << " or " << echo_path;
+        return reading;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), data);
+    std::rewind(data);
+    output_start(console, echo, console_buffer, sizeof console_buffer);
+    reading.result = log ? read_log(data, table, console, selection, problems)
+                         : read_observations(data, table, console, selection);
+    output_flush(console);
+    std::rewind(echo);
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, echo)) > 0;)
+        reading.echo.append(buffer, got);
+    std::fclose(data);
+    std::fclose(echo);
+    std::filesystem::remove(data_path);
+    std::filesystem::remove(echo_path);
+    return reading;
+}
+
+std::string named_problem(int index)
+{
+    const NamedProblem& named = problems.named[index];
+    return std::to_string(named.line) + ": " + std::string(named.reason, named.reason_length);
+}
+
+const char issue_log[] = "RCRB 201708252030 63 Tny\n"
+                         "CHCYG 201708252035 <125 Tny clouds\n"
+                         "RCRB 201708252100 64: Tny\n"
+                         "CHCYG 201708252110 118: Tny\n"
+                         "RCRB 201708260130 65 Tny moon nearby\n";
+
+TEST(LogReader, StoresTheObservationsWithTheirMarksAndEchoesThem)
+{
+    Reading r = read_bytes(issue_log);
+    ASSERT_EQ(r.result.status, ReadStatus::complete);
+    ASSERT_EQ(r.result.count, 5);
+    EXPECT_EQ(r.echo, "  20.50   6.300 \n"
+                      "  20.58 <12.500 \n"
+                      "  21.00   6.400 \n"
+                      "  21.17  11.800 \n"
+                      "  25.50   6.500 \n");
+    EXPECT_EQ(table.fainter_count, 1);
+    const bool fainter[] = {false, true, false, false, false};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(table.fainter[i], fainter[i]) << i;
+    EXPECT_EQ(table.value[1], 12.5f);
+    EXPECT_EQ(table.night_key[5], 0.0f);
+    EXPECT_EQ(problems.count, 0);
+}
+
+TEST(LogReader, NamesTheFirstTenLinesThatAreNotObservationsAndCountsTheRest)
+{
+    std::string log = "2006 Feb. observations\n"
+                      "==========\n"
+                      "\n"
+                      "# star stamp value observer\n"
+                      "RCRB 201708252030 63 Tny\n";
+    for (int i = 0; i < 12; ++i)
+        log += "RCRB 2017082520" + std::to_string(10 + i) + "\n";
+    log += "Total: 23 obs.";
+    Reading r = read_bytes(log);
+    EXPECT_EQ(r.result.count, 1);
+    EXPECT_EQ(r.echo, "  20.50   6.300 \n");
+    EXPECT_EQ(problems.count, 15);
+    EXPECT_EQ(named_problem(0), "1: the time stamp 'Feb.' is not 12 digits");
+    EXPECT_EQ(named_problem(1), "2: no time stamp");
+    EXPECT_EQ(named_problem(2), "6: no value");
+    EXPECT_EQ(named_problem(9), "13: no value");
+}
+
+TEST(LogReader, AppliesTheTextRules)
+{
+    const std::string plain = "S 201708252030 12.9 A\nS 201708252100 <11.2 A remark\n";
+    // clang-format off
+    struct { const char* name; std::string bytes; } same[] = {
+        {"CR LF", "S 201708252030 12.9 A\r\nS 201708252100 <11.2 A remark\r\n"},
+        {"a CR inside words", "S 2017082520\r30 1\r2.9 A\nS 2\r01708252100 <11.2\r\r A remark\n"},
+        {"Ctrl-Z after the last line", plain + "\x1aS 201708252130 13 A\n"},
+        {"no final line break", "S 201708252030 12.9 A\nS 201708252100 <11.2 A remark"},
+        {"a byte-order mark", "\xef\xbb\xbf" + plain},
+        {"tabs", "S\t201708252030\t12.9\tA\nS\t\t201708252100 <11.2\tA remark\n"},
+    };
+    // clang-format on
+    std::string expected = read_bytes(plain).echo;
+    ASSERT_EQ(expected, "  20.50  12.900 \n  21.00 <11.200 \n");
+    for (const auto& c : same) {
+        Reading r = read_bytes(c.bytes);
+        EXPECT_EQ(r.result.count, 2) << c.name;
+        EXPECT_EQ(r.echo, expected) << c.name;
+        EXPECT_EQ(problems.count, 0) << c.name;
+    }
+    // A Ctrl-Z ends a line as it ends the input.
+    Reading stopped = read_bytes(plain + "S 2017\x1a"
+                                         "08252130 13 A\n");
+    EXPECT_EQ(stopped.echo, expected);
+    ASSERT_EQ(problems.count, 1);
+    EXPECT_EQ(named_problem(0), "3: the time stamp '2017' is not 12 digits");
+    // A byte-order mark anywhere else belongs to its word; a lone CR joins
+    // two lines into one.
+    Reading mark = read_bytes(plain + "\xef\xbb\xbfS 201708252130 13 A\n");
+    EXPECT_EQ(mark.result.count, 3);
+    Reading joined = read_bytes("S 201708252030 12.9 A\rS 201708252100 11.2 A\n");
+    EXPECT_EQ(joined.result.count, 1);
+    EXPECT_EQ(joined.echo, "  20.50  12.900 \n");
+}
+
+TEST(LogReader, ReadsLinesAcrossTheEndOfABlockAndCountsThem)
+{
+    // Blanks move two lines across the first block's end at every offset
+    // near it, and then empty lines move two bad ones, whose line numbers
+    // stay right.
+    const std::string lines = "S 201708252030 12.9 A\r\nS 201708252100 11.2 A\n";
+    for (std::size_t shift = 0; shift <= lines.size() + 1; ++shift) {
+        Reading r = read_bytes("\n\n" + std::string(log_block_size - 2 - shift, ' ') + "\n" +
+                               lines);
+        ASSERT_EQ(r.result.count, 2) << shift;
+        EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n") << shift;
+        ASSERT_EQ(problems.count, 0) << shift;
+    }
+    for (std::size_t shift = 0; shift <= 40; ++shift) {
+        Reading r = read_bytes(std::string(log_block_size - shift, '\n') + "S 201708252030\nS 1\n");
+        ASSERT_EQ(problems.count, 2) << shift;
+        EXPECT_EQ(named_problem(0), std::to_string(log_block_size - shift + 1) + ": no value")
+            << shift;
+        EXPECT_EQ(named_problem(1), std::to_string(log_block_size - shift + 2) +
+                                        ": the time stamp '1' is not 12 digits")
+            << shift;
+    }
+}
+
+TEST(LogReader, ReadsALineLongerThanABlockByItsFirstBlock)
+{
+    std::string remark(3 * log_block_size, 'r');
+    Reading r = read_bytes("S 201708252030 12.9 A " + remark + "\nS 201708252100 11.2 A\n" +
+                           std::string(2 * log_block_size, 'x') + "\nS 1\n");
+    EXPECT_EQ(r.result.count, 2);
+    EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n");
+    ASSERT_EQ(problems.count, 2);
+    EXPECT_EQ(named_problem(0), "3: no time stamp");
+    EXPECT_EQ(named_problem(1), "4: the time stamp '1' is not 12 digits");
+}
+
+TEST(LogReader, KeepsOnlyTheSelectedRecords)
+{
+    const std::string log = "RCRB 201708252030 63 Tny\n"
+                            "rcrb 201708252031 64 kmr\n"
+                            "RCRB2 201708252032 65 Tny\n"
+                            "RC\rRB 201708252033 66 TNY\n"
+                            "  RcRb 201708252034 67\n"
+                            "CHCYG 201708252035 <125 Tny clouds\n"
+                            "RCRB 2017 68 Tny\n"
+                            "CHCYG 2017 118 Tny\n"
+                            "RCR 201708252036 69 Tny\n"
+                            "Rcrb\n";
+    // clang-format off
+    struct { const char* star; const char* observer; int count; const char* echo;
+             int problems; } cases[] = {
+        {"RCRB", nullptr, 4, "  20.50   6.300 \n  20.52   6.400 \n  20.55   6.600 \n"
+                             "  20.57   6.700 \n", 2},
+        {"rCrB", "tny", 2, "  20.50   6.300 \n  20.55   6.600 \n", 1},
+        {nullptr, "Tny", 5, "  20.50   6.300 \n  20.53   6.500 \n  20.55   6.600 \n"
+                            "  20.58 <12.500 \n  20.60   6.900 \n", 2},
+        {"CHCYG", nullptr, 1, "  20.58 <12.500 \n", 1},
+        {"VSTAR", nullptr, 0, "", 0},
+        {"RCRB", "Ohs", 0, "", 0},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        RecordSelection selection = every_record;
+        if (c.star != nullptr)
+            selection.star = c.star, selection.star_length = std::strlen(c.star);
+        if (c.observer != nullptr)
+            selection.observer = c.observer, selection.observer_length = std::strlen(c.observer);
+        Reading r = read_bytes(log, true, selection);
+        std::string name = std::string(c.star ? c.star : "-") + "/" +
+                           (c.observer ? c.observer : "-");
+        EXPECT_EQ(r.result.count, c.count) << name;
+        EXPECT_EQ(r.echo, c.echo) << name;
+        EXPECT_EQ(problems.count, c.problems) << name;
+    }
+}
+
+TEST(LogReader, TheRecordLimitCountsTheSelectedRecordsOnly)
+{
+    std::string log;
+    for (int i = 0; i < observation_max_records; ++i)
+        log += "RCRB 201708252130 63 Tny\nCHCYG 201708252130 118 Tny\n";
+    RecordSelection rcrb{"RCRB", 4, nullptr, 0};
+    Reading selected = read_bytes(log + "CHCYG 201708252130 118 Tny\n", true, rcrb);
+    EXPECT_EQ(selected.result.status, ReadStatus::complete);
+    EXPECT_EQ(selected.result.count, observation_max_records);
+    Reading over = read_bytes(log + "RCRB 201708252130 63 Tny\n", true, rcrb);
+    EXPECT_EQ(over.result.status, ReadStatus::too_many_records);
+    EXPECT_EQ(over.result.count, observation_max_records);
+    EXPECT_EQ(over.echo, selected.echo);
+    Reading every = read_bytes(log);
+    EXPECT_EQ(every.result.status, ReadStatus::too_many_records);
+    // The same limit in the four-word reading, with a selection.
+    Reading classic = read_bytes(log + "CHCYG 201708252130 118 Tny\n", false, rcrb);
+    EXPECT_EQ(classic.result.status, ReadStatus::complete);
+    EXPECT_EQ(classic.echo, selected.echo);
+    Reading classic_over = read_bytes(log + "RCRB 201708252130 63 Tny\n", false, rcrb);
+    EXPECT_EQ(classic_over.result.status, ReadStatus::too_many_records);
+}
+
+TEST(LogReader, EmptyLogsGiveNoRecords)
+{
+    for (const char* bytes :
+         {"", "\n\n", "\xef\xbb\xbf", "# nothing\n", "\x1aS 201708252130 12 A"}) {
+        Reading r = read_bytes(bytes);
+        EXPECT_EQ(r.result.count, 0) << bytes;
+        EXPECT_EQ(r.result.status, ReadStatus::complete) << bytes;
+        EXPECT_EQ(table.night_key[0], 0.0f);
+        EXPECT_EQ(problems.count, 0);
+    }
+}
+
+// A plain log: four words a line, a plain value, a real stamp.  Both
+// readings must give the same table and echo.
+TEST(LogReader, APlainLogReadsAsTheDataFileReadingReadsIt)
+{
+    std::uint32_t state = 77;
+    auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    const char* names[] = {"RCRB", "CHCYG", "S", "VSTAR"};
+    const char* breaks[] = {"\n", "\r\n"};
+    const char* gaps[] = {" ", "\t", "  "};
+    for (int round = 0; round < 20; ++round) {
+        std::string log;
+        int lines = 1 + static_cast<int>(next(3000));
+        for (int i = 0; i < lines; ++i) {
+            char stamp[16];
+            std::snprintf(stamp, sizeof stamp, "2017%02u%02u%02u%02u", 1 + next(12), 1 + next(28),
+                          next(34), next(60));
+            std::string value = std::to_string(next(200));
+            if (next(3) == 0)
+                value = std::to_string(next(20)) + "." + std::to_string(next(1000));
+            const char* gap = gaps[next(3)];
+            log += std::string(names[next(4)]) + gap + stamp + gap + value + gap + "Obs" +
+                   breaks[next(2)];
+        }
+        Reading classic = read_bytes(log, false);
+        std::size_t entries = static_cast<std::size_t>(classic.result.count) + 1;
+        std::vector<float> classic_entries(table.night_key, table.night_key + entries);
+        classic_entries.insert(classic_entries.end(), table.hour, table.hour + entries);
+        classic_entries.insert(classic_entries.end(), table.value, table.value + entries);
+        Reading reading = read_bytes(log, true);
+        ASSERT_EQ(reading.result.count, classic.result.count) << round;
+        EXPECT_EQ(reading.echo, classic.echo) << round;
+        std::vector<float> log_entries(table.night_key, table.night_key + entries);
+        log_entries.insert(log_entries.end(), table.hour, table.hour + entries);
+        log_entries.insert(log_entries.end(), table.value, table.value + entries);
+        // Compared bit for bit: equal floats are equal bytes here (no NaN, no -0).
+        EXPECT_EQ(std::memcmp(log_entries.data(), classic_entries.data(),
+                              log_entries.size() * sizeof(float)),
+                  0)
+            << round;
+        EXPECT_EQ(problems.count, 0);
+        EXPECT_EQ(table.fainter_count, 0);
+    }
+}
+
+TEST(RecordSelection, ComparesLettersWithoutCaseAndOtherBytesExactly)
+{
+    // clang-format off
+    struct { const char* word; const char* name; bool same; } cases[] = {
+        {"RCRB", "RCRB", true}, {"rcrb", "RCRB", true}, {"RcRb", "rCrB", true},
+        {"RCRB", "RCR", false}, {"RCR", "RCRB", false}, {"RCRB2", "rcrb2", true},
+        {"V@", "v`", false}, {"V[", "v{", false}, {"V1", "v!", false},
+        {"\xc3\x89", "\xc3\xa9", false}, {"T-CrB", "t-crb", true}, {"", "", true},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(word_is(c.word, std::strlen(c.word), c.name, std::strlen(c.name)), c.same)
+            << c.word << " " << c.name;
+}
+
+TEST(RecordSelection, TheFourWordReadingSelectsByNameAndRemark)
+{
+    const std::string data = "RCRB 201708252030 63 Tny\n"
+                             "rcrb 201708252100 64 kmr\n"
+                             "CHCYG 201708252035 125 tny\n"
+                             "RCRB\n201708252130\n65\nTNY\n" +
+                             std::string(31, 'N') + " 201708252140 66 Tny\n" +
+                             std::string(32, 'N') + " 201708252150 67 Tny\n";
+    // clang-format off
+    struct { const char* star; const char* observer; const char* echo; } cases[] = {
+        {"RCRB", nullptr, "  20.50   6.300 \n  21.00   6.400 \n  21.50   6.500 \n"},
+        {nullptr, "TNY", "  20.50   6.300 \n  20.58  12.500 \n  21.50   6.500 \n"
+                         "  21.67   6.600 \n  21.83   6.700 \n"},
+        {"rcrb", "Kmr", "  21.00   6.400 \n"},
+        {"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", nullptr, "  21.67   6.600 \n"},
+        {"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", nullptr, ""},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        RecordSelection selection = every_record;
+        if (c.star != nullptr)
+            selection.star = c.star, selection.star_length = std::strlen(c.star);
+        if (c.observer != nullptr)
+            selection.observer = c.observer, selection.observer_length = std::strlen(c.observer);
+        Reading r = read_bytes(data, false, selection);
+        EXPECT_EQ(r.echo, c.echo) << (c.star ? c.star : "-");
+    }
+}
+
+TEST(RecordSelection, TheFourWordReadingCountsTheValuesThatHoldMarks)
+{
+    // clang-format off
+    struct { const char* data; int marked; } cases[] = {
+        {"S 201708252030 63 A\nS 201708252030 8.3 A\nS 201708252030 125V A\n", 0},
+        {"S 201708252030 <125 A\nS 201708252030 64: A\nS 201708252030 63 A\n", 2},
+        {"S 201708252030 +1 A S 201708252030 -1 A S 201708252030 1.2.3 A", 2},
+        {"S 201708252030 V< A S 201708252030 12\xa0< A S 201708252030 : A", 1},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(read_bytes(c.data, false).result.marked_values, c.marked) << c.data;
+}
+
+}  // namespace
