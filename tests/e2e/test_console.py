@@ -29,6 +29,7 @@ TOOL = ""        # the .exe
 EMULATOR = ""    # wine64
 EXAMPLES = ""    # the examples folder: night.txt and its expected outputs
 README_TXT = ""  # the Windows zip's README.txt
+HOLDER = ""      # tests/windows/hold_file.exe, which types into the console
 
 PROMPTS = ["data file name = ", "UTに変換しますか (y/n) ", "y axis =", "x axis ="]
 HOLD = "Press Enter to close this window."
@@ -192,8 +193,50 @@ class Console(unittest.TestCase):
                     screen.close()
                 self.assertEqual(self.status(lines), 0)
                 self.assertIn("Please answer y or n.", lines)
+                # The misspelt name is relative: the message says where it looked.
+                folder = "Z:" + self.folder.replace("/", "\\")
+                self.assertIn("(looked in %s)" % folder, lines)
                 with open(os.path.join(self.folder, "lc.txt"), "rb") as f:
                     self.assertEqual(f.read(), expected)
+
+    def start_batch(self, line):
+        """`line` run by cmd at code page 932 in a folder that holds the example."""
+        self.folder = tempfile.mkdtemp(prefix="run-", dir=self.top)
+        with open(os.path.join(self.folder, "night.txt"), "wb") as f:
+            f.write(example("night.txt"))
+        program = "Z:" + TOOL.replace("/", "\\")
+        with open(os.path.join(self.folder, "run.bat"), "w", newline="\r\n") as f:
+            f.write("@echo off\nchcp 932 > nul\n%s\necho.\necho STATUS=%%ERRORLEVEL%%\n"
+                    % line.replace("PROGRAM", program))
+        return Screen(self.folder, [EMULATOR, "cmd", "/c", "run.bat"], self.environment)
+
+    def test_missing_answer_on_a_line_of_its_own(self):
+        # Ctrl-Z and Enter typed into the console's input by a program of the
+        # tests: Wine's console on a terminal does not pass a typed Ctrl-Z on.
+        holder = "Z:" + HOLDER.replace("/", "\\")
+        screen = self.start_batch("start /b %s type night.txt n 16 ^^Z\nPROGRAM" % holder)
+        try:
+            lines = screen.wait_for("STATUS=")
+        finally:
+            screen.close()
+        self.assertEqual(self.status(lines), 1)
+        self.assertIn("Missing answer.", lines)
+        self.assertFalse(any(line.startswith(PROMPTS[3]) and "Missing" in line for line in lines))
+
+    def test_prompts_on_the_console_while_output_goes_to_a_file(self):
+        screen = self.start_batch("PROGRAM > out.txt")
+        try:
+            for wanted, typed in ((PROMPTS[0], "night.txt"), ("(y/n)", "n"), (PROMPTS[2], "16"),
+                                  (PROMPTS[3], "40")):
+                screen.wait_for(wanted.rstrip())
+                screen.type(typed)
+            lines = screen.wait_for("STATUS=")
+        finally:
+            screen.close()
+        self.assertEqual(self.status(lines), 0)
+        self.assertIn(PROMPTS[1] + "n", lines)  # the prompt read right on the console
+        with open(os.path.join(self.folder, "out.txt"), "rb") as f:
+            self.assertEqual(f.read().replace(b"\r\n", b"\n"), example("night.expected-console"))
 
     def test_ut_answers_by_their_first_letter(self):
         for answer, piped in (("Y", b"y"), ("n ええと", b"n"), ("Ｎｏ", b"n")):
@@ -283,13 +326,15 @@ class Console(unittest.TestCase):
 
 
 def main():
-    global TOOL, EMULATOR, EXAMPLES, README_TXT
+    global TOOL, EMULATOR, EXAMPLES, README_TXT, HOLDER
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
     parser.add_argument("--emulator", required=True)
     parser.add_argument("--examples", required=True)
     parser.add_argument("--readme-txt", required=True)
+    parser.add_argument("--holder", required=True)
     args, rest = parser.parse_known_args()
+    HOLDER = os.path.abspath(args.holder)
     TOOL, EMULATOR, EXAMPLES, README_TXT = (os.path.abspath(args.tool), args.emulator,
                                             os.path.abspath(args.examples),
                                             os.path.abspath(args.readme_txt))

@@ -9,6 +9,10 @@
 //                                       (system), r (read-only), none for -
 //     hold_file show FILE               writes the attributes of those that
 //                                       are set, "-" for none
+//     hold_file type LINE...            types the lines into its console's
+//                                       input, each ended by Enter; ^Z is
+//                                       the key Ctrl-Z (which a terminal
+//                                       under Wine does not pass on)
 #include <windows.h>
 
 #include <cstdio>
@@ -73,6 +77,41 @@ static int show(const char* name)
     return 0;
 }
 
+// One key pressed and let go: `character` as the console reads it.
+static bool press(HANDLE input, wchar_t character, WORD key)
+{
+    INPUT_RECORD records[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        records[i].EventType = KEY_EVENT;
+        KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
+        event.bKeyDown = i == 0;
+        event.wRepeatCount = 1;
+        event.wVirtualKeyCode = key;
+        event.uChar.UnicodeChar = character;
+        event.dwControlKeyState = character == 0x1A ? LEFT_CTRL_PRESSED : 0;
+    }
+    DWORD written = 0;
+    return WriteConsoleInputW(input, records, 2, &written) && written == 2;
+}
+
+static int type(int count, char** lines)
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(lines[i], "^Z") == 0) {
+            if (!press(input, 0x1A, 'Z'))
+                return 1;
+        } else {
+            for (const char* c = lines[i]; *c != '\0'; ++c)
+                if (!press(input, static_cast<wchar_t>(*c), 0))
+                    return 1;
+        }
+        if (!press(input, L'\r', VK_RETURN))
+            return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "hold") == 0)
@@ -81,6 +120,9 @@ int main(int argc, char** argv)
         return set(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "show") == 0)
         return show(argv[2]);
-    std::fprintf(stderr, "usage: hold_file hold r|rw|rwd FILE | set ATTRIBUTES FILE | show FILE\n");
+    if (argc >= 3 && std::strcmp(argv[1], "type") == 0)
+        return type(argc - 2, argv + 2);
+    std::fprintf(stderr, "usage: hold_file hold r|rw|rwd FILE | set ATTRIBUTES FILE | show FILE | "
+                         "type LINE...\n");
     return 2;
 }
