@@ -846,13 +846,40 @@ void save_typed_answers()
         unlink(next);
 }
 
-bool line_editor_available(std::FILE* input, std::FILE* shown)
+// The locale the editor reads and shows text in: the user's, but for one
+// whose codeset is ASCII (the C or POSIX locale), whose terminals are shown
+// UTF-8 here: then C.UTF-8.  Null when neither can be had.
+static const char* editor_locale()
 {
-    return is_standard_terminal(input) && is_standard_terminal(shown);
+    static const char* chosen = nullptr;
+    static bool asked = false;
+    if (asked)
+        return chosen;
+    asked = true;
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    char saved[256] = "C";
+    if (current != nullptr && std::strlen(current) < sizeof saved)
+        std::strcpy(saved, current);
+    static char user[256];
+    const char* name = std::setlocale(LC_CTYPE, "");
+    if (name != nullptr && std::strlen(name) < sizeof user && MB_CUR_MAX > 1) {
+        std::strcpy(user, name);
+        chosen = user;
+    } else if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr) {
+        chosen = "C.UTF-8";
+    }
+    std::setlocale(LC_CTYPE, saved);
+    return chosen;
 }
 
-// The editor reads and shows multibyte text in the user's locale, which
-// the program takes on only while a line is edited.
+bool line_editor_available(std::FILE* input, std::FILE* shown)
+{
+    return is_standard_terminal(input) && is_standard_terminal(shown) && editor_locale() != nullptr;
+}
+
+// The editor reads and shows multibyte text in its locale (see
+// editor_locale()), which the program takes on only while a line is
+// edited.
 bool edit_typed_line(std::FILE* input, std::FILE* shown, const char* prompt, int question,
                      char* line, std::size_t size, std::size_t& length)
 {
@@ -877,7 +904,7 @@ bool edit_typed_line(std::FILE* input, std::FILE* shown, const char* prompt, int
     char saved[256] = "C";
     if (current != nullptr && std::strlen(current) < sizeof saved)
         std::strcpy(saved, current);
-    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_CTYPE, editor_locale());
     char* typed = readline(prompt + breaks);
     std::setlocale(LC_CTYPE, saved);
     if (typed == nullptr)
