@@ -638,9 +638,11 @@ class Faults(Case):
     def test_console_on_a_full_device(self):
         self.put("data.txt", EXAMPLE)
         with open("/dev/full", "wb") as full:
-            done = subprocess.run(TOOL, input=b"data.txt n 10 20", stdout=full, cwd=self.folder,
-                                  timeout=60)
+            done = subprocess.run(TOOL, input=b"data.txt n 10 20", stdout=full,
+                                  stderr=subprocess.PIPE, cwd=self.folder, timeout=60)
         self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr,
+                         b"nightplot: the console output failed: No space left on device\n")
 
     def test_data_file_that_is_a_directory_or_unreadable(self):
         self.keep_older_plot()
@@ -1192,10 +1194,11 @@ class Terminal(Case):
         import pty
         leader, follower = pty.openpty()
         environment = dict(os.environ, LC_ALL=locale)
-        child = subprocess.Popen(TOOL, stdin=subprocess.PIPE, stdout=follower, cwd=self.folder,
-                                 env=environment)
+        child = subprocess.Popen(TOOL, stdin=subprocess.PIPE, stdout=follower,
+                                 stderr=subprocess.PIPE, cwd=self.folder, env=environment)
         os.close(follower)
-        child.communicate(b"nothing.txt n 10 20", timeout=60)
+        errors = child.communicate(b"nothing.txt n 10 20", timeout=60)[1]
+        self.assertTrue(errors.startswith(b"nightplot: nothing.txt: "))
         output = b""
         while True:
             try:
