@@ -223,16 +223,20 @@ class Console(unittest.TestCase):
         self.assertIn("Missing answer.", lines)
         self.assertFalse(any(line.startswith(PROMPTS[3]) and "Missing" in line for line in lines))
 
-    def test_prompts_on_the_console_while_output_goes_to_a_file(self):
-        screen = self.start_batch("PROGRAM > out.txt")
+    def answer_all(self, screen, ut_answer):
+        """Types the example's four answers, each after its prompt; the screen
+        once the run is over.  Closes the screen."""
         try:
-            for wanted, typed in ((PROMPTS[0], "night.txt"), ("(y/n)", "n"), (PROMPTS[2], "16"),
-                                  (PROMPTS[3], "40")):
+            for wanted, typed in ((PROMPTS[0], "night.txt"), ("(y/n)", ut_answer),
+                                  (PROMPTS[2], "16"), (PROMPTS[3], "40")):
                 screen.wait_for(wanted.rstrip())
                 screen.type(typed)
-            lines = screen.wait_for("STATUS=")
+            return screen.wait_for("STATUS=")
         finally:
             screen.close()
+
+    def test_prompts_on_the_console_while_output_goes_to_a_file(self):
+        lines = self.answer_all(self.start_batch("PROGRAM > out.txt"), "n")
         self.assertEqual(self.status(lines), 0)
         self.assertIn(PROMPTS[1] + "n", lines)  # the prompt read right on the console
         with open(os.path.join(self.folder, "out.txt"), "rb") as f:
@@ -242,15 +246,7 @@ class Console(unittest.TestCase):
         for answer, piped in (("Y", b"y"), ("n ええと", b"n"), ("Ｎｏ", b"n")):
             with self.subTest(answer=answer):
                 expected = self.piped_plot_file(b"night.txt %s 16 40" % piped)
-                screen = self.start("night.txt", 932)
-                try:
-                    for wanted, typed in ((PROMPTS[0], "night.txt"), ("(y/n)", answer),
-                                          (PROMPTS[2], "16"), (PROMPTS[3], "40")):
-                        screen.wait_for(wanted.rstrip())
-                        screen.type(typed)
-                    lines = screen.wait_for("STATUS=")
-                finally:
-                    screen.close()
+                lines = self.answer_all(self.start("night.txt", 932), answer)
                 self.assertEqual(self.status(lines), 0)
                 with open(os.path.join(self.folder, "lc.txt"), "rb") as f:
                     self.assertEqual(f.read(), expected)
