@@ -66,13 +66,16 @@ static void remove_temporary_and_end(int signal_number)
 }
 
 // A signal the run was started to ignore (nohup, a background job) stays
-// ignored.
+// ignored: its handler is set back at once, while every signal is held
+// back.  One call a signal otherwise, as there are some fifty.
 static void handle_ending_signal(int signal_number, const struct sigaction& ending)
 {
     struct sigaction started;
-    if (sigaction(signal_number, nullptr, &started) != 0 || started.sa_handler == SIG_IGN)
+    if (sigaction(signal_number, &ending, &started) != 0)
         return;
-    if (sigaction(signal_number, &ending, nullptr) == 0)
+    if (started.sa_handler == SIG_IGN)
+        sigaction(signal_number, &started, nullptr);
+    else
         sigaddset(&handled_signals, signal_number);
 }
 
@@ -89,12 +92,16 @@ void set_up_process()
     sigemptyset(&ending.sa_mask);
     for (int signal_number : ending_signals)
         sigaddset(&ending.sa_mask, signal_number);  // one handler at a time
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
     for (int signal_number : ending_signals)
         handle_ending_signal(signal_number, ending);
 #ifdef SIGRTMIN
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
         handle_ending_signal(signal_number, ending);
 #endif
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // The handled signals held back while a temporary file is made or renamed,
