@@ -926,7 +926,9 @@ class PlotFileFate(Case):
 
     def shared_folder(self, mode, group=0):
         """A folder of root's with `mode` and `group`, holding the earlier
-        plot file."""
+        plot file; skips unless the tests run as root."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to share a folder between users")
         folder = os.path.join(self.folder, "shared")
         os.mkdir(folder)
         os.chown(folder, 0, group)
@@ -1004,7 +1006,7 @@ class PlotFileFate(Case):
             self.skipTest("setfacl is not installed")
         path = os.path.join(self.folder, "lc.txt")
         os.chmod(path, 0o640)
-        acl_of = ["getfacl", "-c", "lc.txt"]
+        acl_of = ["getfacl", "-c", "-n", "lc.txt"]
         subprocess.run(["setfacl", "-m", "u:1001:rw", "lc.txt"], cwd=self.folder, check=True)
         os.setxattr(path, "user.observer", b"Tny")
         acl = subprocess.run(acl_of, stdout=subprocess.PIPE, cwd=self.folder, check=True).stdout
