@@ -137,8 +137,8 @@ void discard_replacement(Replacement& replacement);
 // True when `error` says that the disk, or the user's share of it, is full.
 bool error_means_no_room(int error);
 
-// Which standard streams are consoles.  Only standard input, output and
-// error are ever consoles here; any other stream is a file.
+// Which streams are consoles: the standard streams and the typed
+// dialogue's terminal (typed_dialogue_stream()); any other stream is a file.
 
 // True when `console` is a terminal that shows UTF-8 text: on POSIX systems a
 // terminal whose locale codeset is anything but Shift_JIS (a terminal in the
