@@ -19,4 +19,7 @@ struct RunSettings {
     bool universal_time;                // label the hours in UT instead of JST
     int rows;                           // each plot has rows + 1 lines
     int columns;                        // each plot line has columns + 1 characters
+    bool observing_log;                 // the command line's --log: one observation a line
+    const char* star;                   // --star NAME: only the records of that star, or null
+    const char* observer;               // --observer CODE: only that observer's, or null
 };

@@ -7,13 +7,17 @@
 #include "driver/data_file.h"
 
 const char usage_text[] =
-    "Usage: nightplot [-u] [-y N] [-x N] [-o FILE] DATA_FILE\n"
+    "Usage: nightplot [-u] [-l] [-s NAME] [--observer CODE] [-y N] [-x N] [-o FILE]\n"
+    "                 DATA_FILE\n"
     "       nightplot -h | --help\n"
     "       nightplot -V | --version\n"
     "Plots DATA_FILE (\"-\" for standard input), one plot per night, on the\n"
     "console and into a plot file.  Without arguments it asks its questions.\n"
     "\n"
     "  -u, --ut             label the hours in UT (default: Japan Standard Time)\n"
+    "  -l, --log            read DATA_FILE as an observing log (see below)\n"
+    "  -s, --star NAME      plot only the records of the star NAME\n"
+    "      --observer CODE  plot only the records of the observer CODE\n"
     "  -y, --y-axis N       index of a plot's top row, 2 to 79 (default 20)\n"
     "  -x, --x-axis N       index of a plot's last column, 4 to 79 (default 78)\n"
     "  -o, --output FILE    the plot file (default lc.txt)\n"
@@ -21,17 +25,30 @@ const char usage_text[] =
     "  -V, --version        show the version and exit\n"
     "\n"
     "A record of DATA_FILE is four words: a name, a time stamp YYYYMMDDhhmm in\n"
-    "Japan Standard Time, the value and a remark.\n"
+    "Japan Standard Time, the value and a remark.  An observing log (--log) has\n"
+    "one observation a line: NAME STAMP VALUE [OBSERVER [REMARK...]], where a\n"
+    "VALUE may be <125 (fainter than 12.5, plotted as v), 64: (an uncertain 6.4)\n"
+    "or 125V (12.5 and its band); a line that is not an observation is named on\n"
+    "standard error.  NAME and CODE are a record's first and fourth word, letters\n"
+    "compared without regard to case.  A run with no record to plot leaves the\n"
+    "plot file as it was.\n"
     "\n"
-    "Exit status: 0 after a complete run, 1 after a failure, 2 after a usage error.\n";
+    "Exit status: 0 after a complete run, 1 after a failure or when there is no\n"
+    "record to plot, 2 after a usage error.\n";
 static_assert(default_rows == 20 && default_columns == 78 && min_rows == 2 && max_rows == 79 &&
                   min_columns == 4 && max_columns == 79,
               "the usage text names the defaults and ranges");
 
 static const char default_plot_file[] = "lc.txt";
 
+// --observer has no short form: its getopt_long() value is no letter.
+constexpr int observer_option = 0x100;
+
 static const option long_options[] = {
     {"ut", no_argument, nullptr, 'u'},
+    {"log", no_argument, nullptr, 'l'},
+    {"star", required_argument, nullptr, 's'},
+    {"observer", required_argument, nullptr, observer_option},
     {"y-axis", required_argument, nullptr, 'y'},
     {"x-axis", required_argument, nullptr, 'x'},
     {"output", required_argument, nullptr, 'o'},
@@ -41,7 +58,7 @@ static const option long_options[] = {
 };
 // The leading ':' has a missing argument reported as ':', apart from an
 // unknown option ('?'), and getopt itself prints nothing.
-static const char short_options[] = ":uy:x:o:hV";
+static const char short_options[] = ":uls:y:x:o:hV";
 
 const char version_text[] = "nightplot " NIGHTPLOT_VERSION "\n";
 
@@ -105,6 +122,9 @@ static void set_defaults(RunSettings& settings)
     settings.universal_time = false;
     settings.rows = default_rows;
     settings.columns = default_columns;
+    settings.observing_log = false;
+    settings.star = nullptr;
+    settings.observer = nullptr;
 }
 
 const UsageError* parse_command_line(int argc, char** argv, RunSettings& settings,
@@ -127,6 +147,20 @@ const UsageError* parse_command_line(int argc, char** argv, RunSettings& setting
         switch (letter) {
         case 'u':
             settings.universal_time = true;
+            break;
+        case 'l':
+            settings.observing_log = true;
+            break;
+        case 's':
+            if (*optarg == '\0')
+                return usage_error("no star named after", option_as_written(argv, before, letter));
+            settings.star = optarg;
+            break;
+        case observer_option:
+            if (*optarg == '\0')
+                return usage_error("no observer named after",
+                                   option_as_written(argv, before, letter));
+            settings.observer = optarg;
             break;
         case 'y':
             wrong = parse_number(optarg, min_rows, max_rows,

@@ -1,13 +1,16 @@
 // The command line: with no argument the tool asks its questions; with a
 // data file it runs without asking, on the options' settings.
 //
-//     nightplot [-u|--ut] [-y N|--y-axis N] [-x N|--x-axis N] [-o FILE|--output FILE] DATA_FILE
+//     nightplot [-u|--ut] [-l|--log] [-s NAME|--star NAME] [--observer CODE]
+//               [-y N|--y-axis N] [-x N|--x-axis N] [-o FILE|--output FILE] DATA_FILE
 //     nightplot -h|--help
 //     nightplot -V|--version
 //
-// "-" as DATA_FILE is standard input.  The numbers follow the dialogue's
-// rule and ranges; the defaults are JST, y axis 20, x axis 78 (79 characters
-// a line, which an 80-column console does not wrap) and the plot file lc.txt.
+// "-" as DATA_FILE is standard input.  --log reads it as an observing log;
+// --star and --observer select the records of one star and one observer.
+// The numbers follow the dialogue's rule and ranges; the defaults are JST,
+// y axis 20, x axis 78 (79 characters a line, which an 80-column console
+// does not wrap) and the plot file lc.txt.
 #pragma once
 
 #include "common/output_stream.h"

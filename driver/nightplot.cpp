@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/data_file.h"
 #include "driver/dialogue.h"
+#include "driver/records.h"
 #include "driver/shown_name.h"
 #include "input/observation_table.h"
 #include "plot/night_loop.h"
@@ -274,7 +275,7 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     }
 
     // 6. Every record into the table, echoed.
-    ReadResult read = read_observations(data, state.table, console);
+    ReadResult read = read_records(data, settings, state.table, console, state.errors);
     if (const char* failure = read_failure(read.status)) {
         close_data_file(settings, data);
         if (read.status == ReadStatus::read_error)
@@ -296,6 +297,13 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
         fail_naming(console, cannot_open_output,
                     shown_name(settings, settings.plot_file_name, console.stream));
         report_plot_file_error(errors, plot);
+        return 1;
+    }
+    // Nothing to plot: the earlier plot file stays as it was.
+    if (read.count == 0) {
+        discard_replacement(plot);
+        output_flush(console);
+        say_no_records(errors, settings);
         return 1;
     }
     std::setvbuf(plot.stream, nullptr, _IONBF, 0);  // the OutputStream is the buffer

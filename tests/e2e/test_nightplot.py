@@ -230,13 +230,13 @@ class Nights(Case):
         self.assertPlots(run, b"  22.00  12.000 \n  25.00  12.000 \n",
                          [night(831, 2, 13, 12, 26, 22, lines)])
 
-    def test_no_records_give_an_empty_plot_file(self):
+    def test_no_records_leave_the_earlier_plot_file(self):
         self.keep_older_plot()
         for data in (b"", b" \r\n\t\n", b"\x1aS 201708252100 12 A\n"):
             run = self.run_tool(b"data.txt n 10 20", data)
-            self.assertEqual(run.status, 0)
-            self.assertConsole(run, ALL_PROMPTS)
-            self.assertEqual(run.file(), b"")
+            self.assertFailed(run, ALL_PROMPTS)
+            self.assertEqual(run.errors.replace(b"\r\n", b"\n"),
+                             b"nightplot: data.txt: no records\n")
 
 
 class Raster(Case):
@@ -524,8 +524,10 @@ class CommandLine(Case):
             run = self.run_tool(b"", args=args)
             self.assertEqual((run.status, run.errors), (0, b""))
             self.assertTrue(run.console.startswith(console_bytes(
-                b"Usage: nightplot [-u] [-y N] [-x N] [-o FILE] DATA_FILE\n")))
-            for option in (b"--ut", b"--y-axis N", b"--x-axis N", b"--output FILE",
+                b"Usage: nightplot [-u] [-l] [-s NAME] [--observer CODE] [-y N] [-x N] [-o FILE]\n"
+                b"                 DATA_FILE\n")))
+            for option in (b"--ut", b"--log", b"--star NAME", b"--observer CODE",
+                           b"--y-axis N", b"--x-axis N", b"--output FILE",
                            b"(default 20)", b"(default 78)", b"(default lc.txt)", b"Exit status"):
                 self.assertIn(option, run.console)
             self.assertIsNone(run.file())
@@ -827,9 +829,12 @@ class PlotFileFate(Case):
         done = self.shell('exec "$@" >&- 2>&-', *TOOL, *self.ARGS)
         self.assertEqual(done.returncode, 0)
         self.assertEqual(Run(0, b"", self.folder).file(), self.complete)
+        # A closed standard input reads as an empty one: no records, and the
+        # plot file stays as it was.
         done = self.shell('exec "$@" <&- >/dev/null', *TOOL, "--ut", "-")
-        self.assertEqual(done.returncode, 0)
-        self.assertEqual(Run(0, b"", self.folder).file(), b"")
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr, b"nightplot: standard input: no records\n")
+        self.assertEqual(Run(1, b"", self.folder).file(), self.complete)
 
     def test_standard_output_that_is_the_plot_file(self):
         cases = [("lc.txt", [], "lc.txt"), ("same.txt", ["-o", "same.txt"], "same.txt")]

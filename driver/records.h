@@ -1,0 +1,31 @@
+// The records of a run's data file, read as its settings say: four words a
+// record, or an observing log (--log), each with the selection of --star
+// and --observer; and the notes on standard error that go with them.
+//
+//     nightplot: FILE:LINE: not an observation: REASON
+//         a line of a log that is not an observation, for the first ten;
+//     nightplot: FILE: N more lines are not observations
+//         after them, the count of the rest;
+//     nightplot: FILE: N values hold marks such as '<' or ':', read as
+//         digits; --log reads an observing log
+//         the four-word reading, whose values held such bytes;
+//     nightplot: FILE: no records [of NAME] [by CODE]
+//         a run with nothing to plot, said by say_no_records().
+//
+// FILE is the data file's name, or "standard input"; the notes change
+// nothing on the console, in the plot file or in the status.
+#pragma once
+
+#include <cstdio>
+
+#include "common/output_stream.h"
+#include "common/run_settings.h"
+#include "input/observation_table.h"
+
+// Reads every record of `data` into the table, echoing each on the console;
+// the notes of the reading go to `errors` once it is done.
+ReadResult read_records(std::FILE* data, const RunSettings& settings, ObservationTable& table,
+                        OutputStream& console, OutputStream& errors);
+
+// The line of a run that has no record to plot.
+void say_no_records(OutputStream& errors, const RunSettings& settings);
