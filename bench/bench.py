@@ -6,6 +6,8 @@ Cases:
            to the console (sent to /dev/null) and 33 MB into lc.txt on disk.
   typical  4999 records in 10 nights, rows 40, columns 79.
   one      a single record (start-up cost).
+  season   the typical case's 4999 records over 28 nights in one season plot
+           (--season), rows 79, columns 79.
 The floor of each case is bench/floor.cpp run on the same answers and data
 file: it reads them, creates lc.txt and writes as many bytes to it and to the
 console as the tool does, in 256 KiB pieces, and computes nothing.
@@ -127,25 +129,30 @@ def milliseconds(values):
     return "median %8.2f ms  min %8.2f ms" % (statistics.median(values) * 1e3, min(values) * 1e3)
 
 
-def output_sizes(tool, folder):
+def output_sizes(command, folder):
     """Console and lc.txt bytes of one run of the tool in `folder`."""
     with open(os.path.join(folder, "answers"), "rb") as answers:
-        console = subprocess.run([tool], stdin=answers, stdout=subprocess.PIPE, cwd=folder,
+        console = subprocess.run(command, stdin=answers, stdout=subprocess.PIPE, cwd=folder,
                                  check=True).stdout
     return len(console), os.path.getsize(os.path.join(folder, "lc.txt"))
 
 
 def run_cases(tool, floor, empty, base, runs, floor_options):
     """Generates the inputs in `base`, times every case and prints the figures."""
+    # Each case: its name and title, the data, rows and columns, and the
+    # command line's options, or None for the dialogue's answers.
     cases = [
-        ("worst", "4999 one-record nights, rows 79, columns 79", make_records(4999, 4999), 79, 79),
+        ("worst", "4999 one-record nights, rows 79, columns 79", make_records(4999, 4999), 79, 79,
+         None),
         ("typical", "4999 records in 10 nights, rows 40, columns 79",
-         make_records(4999, 10), 40, 79),
-        ("one", "one record, rows 10, columns 20", make_records(1, 1), 10, 20),
+         make_records(4999, 10), 40, 79, None),
+        ("one", "one record, rows 10, columns 20", make_records(1, 1), 10, 20, None),
+        ("season", "a season of 4999 records in 28 nights, rows 79, columns 79",
+         make_records(4999, 28), 79, 79, ["--season"]),
     ]
     commands = []
     titles = {}
-    for name, title, data, rows, columns in cases:
+    for name, title, data, rows, columns, options in cases:
         folder = os.path.join(base, name)
         os.mkdir(folder)
         with open(os.path.join(folder, "data.txt"), "wb") as f:
@@ -153,10 +160,13 @@ def run_cases(tool, floor, empty, base, runs, floor_options):
         answers = os.path.join(folder, "answers")
         with open(answers, "wb") as f:
             f.write(b"data.txt n %d %d\n" % (rows, columns))
-        console_bytes, plot_bytes = output_sizes(tool, folder)
+        # The floor takes the answers either way: the same data file and sizes.
+        command = [tool] if options is None else [tool] + options + [
+            "-y", str(rows), "-x", str(columns), "data.txt"]
+        console_bytes, plot_bytes = output_sizes(command, folder)
         titles[name] = "%s: %d bytes to the console, %d bytes into lc.txt" % (
             title, console_bytes, plot_bytes)
-        commands.append((name, [tool], answers, folder))
+        commands.append((name, command, answers, folder))
         commands.append((name + " floor",
                          [floor, str(console_bytes), str(plot_bytes)] + floor_options, answers,
                          folder))

@@ -22,4 +22,7 @@ struct RunSettings {
     bool observing_log;                 // the command line's --log: one observation a line
     const char* star;                   // --star NAME: only the records of that star, or null
     const char* observer;               // --observer CODE: only that observer's, or null
+    bool season;                        // --season: every record in one plot against the JD
+    int from_date;                      // --from YYYYMMDD: only the nights from that date, or 0
+    int to_date;                        // --to YYYYMMDD: only the nights to that date, or 0
 };

@@ -5,10 +5,11 @@
 
 #include "driver/axis_answer.h"
 #include "driver/data_file.h"
+#include "input/julian_date.h"
 
 const char usage_text[] =
-    "Usage: nightplot [-u] [-l] [-s NAME] [--observer CODE] [-y N] [-x N] [-o FILE]\n"
-    "                 DATA_FILE\n"
+    "Usage: nightplot [-u] [-l] [-s NAME] [--observer CODE] [-S] [--from YYYYMMDD]\n"
+    "                 [--to YYYYMMDD] [-y N] [-x N] [-o FILE] DATA_FILE\n"
     "       nightplot -h | --help\n"
     "       nightplot -V | --version\n"
     "Plots DATA_FILE (\"-\" for standard input), one plot per night, on the\n"
@@ -18,6 +19,9 @@ const char usage_text[] =
     "  -l, --log            read DATA_FILE as an observing log (see below)\n"
     "  -s, --star NAME      plot only the records of the star NAME\n"
     "      --observer CODE  plot only the records of the observer CODE\n"
+    "  -S, --season         plot every record in one plot against the Julian Date\n"
+    "      --from YYYYMMDD  plot only the nights from that date on\n"
+    "      --to YYYYMMDD    plot only the nights up to that date\n"
     "  -y, --y-axis N       index of a plot's top row, 2 to 79 (default 20)\n"
     "  -x, --x-axis N       index of a plot's last column, 4 to 79 (default 78)\n"
     "  -o, --output FILE    the plot file (default lc.txt)\n"
@@ -30,8 +34,11 @@ const char usage_text[] =
     "VALUE may be <125 (fainter than 12.5, plotted as v), 64: (an uncertain 6.4)\n"
     "or 125V (12.5 and its band); a line that is not an observation is named on\n"
     "standard error.  NAME and CODE are a record's first and fourth word, letters\n"
-    "compared without regard to case.  A run with no record to plot leaves the\n"
-    "plot file as it was.\n"
+    "compared without regard to case.  A night is dated by the evening it begins:\n"
+    "a record at 02:30 on 26 August belongs to the night of 25 August.  The\n"
+    "season's JD labels are the last digits of the day; the range line above the\n"
+    "plot gives the whole JD.  A run with no record to plot leaves the plot file\n"
+    "as it was.\n"
     "\n"
     "Exit status: 0 after a complete run, 1 after a failure or when there is no\n"
     "record to plot, 2 after a usage error.\n";
@@ -43,12 +50,17 @@ static const char default_plot_file[] = "lc.txt";
 
 // --observer has no short form: its getopt_long() value is no letter.
 constexpr int observer_option = 0x100;
+constexpr int from_option = 0x101;
+constexpr int to_option = 0x102;
 
 static const option long_options[] = {
     {"ut", no_argument, nullptr, 'u'},
     {"log", no_argument, nullptr, 'l'},
     {"star", required_argument, nullptr, 's'},
     {"observer", required_argument, nullptr, observer_option},
+    {"season", no_argument, nullptr, 'S'},
+    {"from", required_argument, nullptr, from_option},
+    {"to", required_argument, nullptr, to_option},
     {"y-axis", required_argument, nullptr, 'y'},
     {"x-axis", required_argument, nullptr, 'x'},
     {"output", required_argument, nullptr, 'o'},
@@ -58,7 +70,7 @@ static const option long_options[] = {
 };
 // The leading ':' has a missing argument reported as ':', apart from an
 // unknown option ('?'), and getopt itself prints nothing.
-static const char short_options[] = ":uls:y:x:o:hV";
+static const char short_options[] = ":uls:Sy:x:o:hV";
 
 const char version_text[] = "nightplot " NIGHTPLOT_VERSION "\n";
 
@@ -112,6 +124,14 @@ static const UsageError* parse_number(const char* text, int low, int high, const
     return nullptr;
 }
 
+// Null when `text` is a date YYYYMMDD that is a real day, now in `date`.
+static const UsageError* parse_date(const char* text, const char* complaint, int& date)
+{
+    if (!read_calendar_date(text, std::strlen(text), date))
+        return usage_error(complaint, text);
+    return nullptr;
+}
+
 static void set_defaults(RunSettings& settings)
 {
     settings.data_file_name[0] = '\0';
@@ -125,6 +145,9 @@ static void set_defaults(RunSettings& settings)
     settings.observing_log = false;
     settings.star = nullptr;
     settings.observer = nullptr;
+    settings.season = false;
+    settings.from_date = 0;
+    settings.to_date = 0;
 }
 
 const UsageError* parse_command_line(int argc, char** argv, RunSettings& settings,
@@ -161,6 +184,15 @@ const UsageError* parse_command_line(int argc, char** argv, RunSettings& setting
                 return usage_error("no observer named after",
                                    option_as_written(argv, before, letter));
             settings.observer = optarg;
+            break;
+        case 'S':
+            settings.season = true;
+            break;
+        case from_option:
+            wrong = parse_date(optarg, "--from must be a date YYYYMMDD, not", settings.from_date);
+            break;
+        case to_option:
+            wrong = parse_date(optarg, "--to must be a date YYYYMMDD, not", settings.to_date);
             break;
         case 'y':
             wrong = parse_number(optarg, min_rows, max_rows,

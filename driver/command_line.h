@@ -2,12 +2,16 @@
 // data file it runs without asking, on the options' settings.
 //
 //     nightplot [-u|--ut] [-l|--log] [-s NAME|--star NAME] [--observer CODE]
+//               [-S|--season] [--from YYYYMMDD] [--to YYYYMMDD]
 //               [-y N|--y-axis N] [-x N|--x-axis N] [-o FILE|--output FILE] DATA_FILE
 //     nightplot -h|--help
 //     nightplot -V|--version
 //
 // "-" as DATA_FILE is standard input.  --log reads it as an observing log;
-// --star and --observer select the records of one star and one observer.
+// --star and --observer select the records of one star and one observer,
+// --from and --to those of the nights from and to a date (a real day,
+// written YYYYMMDD), and --season plots them all in one plot against the
+// Julian Date.
 // The numbers follow the dialogue's rule and ranges; the defaults are JST,
 // y axis 20, x axis 78 (79 characters a line, which an 80-column console
 // does not wrap) and the plot file lc.txt.

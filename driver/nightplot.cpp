@@ -12,6 +12,7 @@
 #include "driver/shown_name.h"
 #include "input/observation_table.h"
 #include "plot/night_loop.h"
+#include "plot/season.h"
 #include "plot/plot_grid.h"
 #include "plot/render.h"  // plot_block_size
 
@@ -35,6 +36,7 @@ static_assert(console_buffer_size >= plot_block_size && plot_buffer_size >= plot
 struct RunState {
     RunSettings settings;
     ObservationTable table;
+    double julian[observation_capacity];  // a season's records' Julian Dates
     PlotGrid grid;
     RenderedNight rendered;  // the last night's blocks, patched for the next
     OutputStream console;
@@ -285,6 +287,11 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
                               shown_name(settings, data_file_label(settings), errors.stream));
     }
 
+    // A season plots only the records that have a date.
+    int count = read.count;
+    if (settings.season)
+        count = keep_season_records(state.table, count, state.julian, settings, errors);
+
     // 7. The data file is closed before the plot file is created.
     if (close_data_file(settings, data) != 0)
         return fail_on_file(console, close_error, errors, settings, data_file_label(settings),
@@ -300,7 +307,7 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
         return 1;
     }
     // Nothing to plot: the earlier plot file stays as it was.
-    if (read.count == 0) {
+    if (count == 0) {
         discard_replacement(plot);
         output_flush(console);
         say_no_records(errors, settings);
@@ -309,10 +316,14 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     std::setvbuf(plot.stream, nullptr, _IONBF, 0);  // the OutputStream is the buffer
     output_start(state.plot_file, plot.stream, state.plot_buffer, sizeof state.plot_buffer);
 
-    // 9. One plot per night.  A console that fails on the way stops nothing:
-    // the plot file is still completed.
-    plot_nights(state.table, read.count, settings, state.grid, state.rendered, console,
-                state.plot_file);
+    // 9. One plot per night, or the season's one.  A console that fails on
+    // the way stops nothing: the plot file is still completed.
+    if (settings.season)
+        plot_season(state.table, count, state.julian, settings, state.grid, console,
+                    state.plot_file);
+    else
+        plot_nights(state.table, count, settings, state.grid, state.rendered, console,
+                    state.plot_file);
 
     // 10. The plot file in place of the earlier one, or a failed close.
     if (!output_flush(state.plot_file)) {

@@ -6,6 +6,7 @@
 #include "driver/data_file.h"
 #include "driver/shown_name.h"
 #include "input/log_line.h"
+#include "plot/season.h"
 
 static const char not_an_observation[] = "not an observation: ";
 static const char more_lines[] = " more lines are not observations\n";
@@ -18,6 +19,9 @@ static const char no_records[] = "no records\n";
 static const char no_records_of[] = "no records of ";
 static const char no_records_by[] = "no records by ";
 static const char by[] = " by ";
+static const char not_a_date[] = " is not a real date\n";
+static const char more_records[] = " more records have no real date\n";
+static const char one_more_record[] = " more record has no real date\n";
 
 // A log's lines that are not observations, kept for their messages.
 static LogProblems problems;
@@ -75,6 +79,8 @@ ReadResult read_records(std::FILE* data, const RunSettings& settings, Observatio
         selection.observer = settings.observer;
         selection.observer_length = std::strlen(settings.observer);
     }
+    selection.from_date = settings.from_date;
+    selection.to_date = settings.to_date;
     ReadResult read;
     if (settings.observing_log) {
         read = read_log(data, table, console, selection, problems);
@@ -89,6 +95,33 @@ ReadResult read_records(std::FILE* data, const RunSettings& settings, Observatio
     }
     output_flush(errors);
     return read;
+}
+
+// Records without a real date, kept for their messages.
+static SkippedRecords skipped;
+
+int keep_season_records(ObservationTable& table, int count, double* julian,
+                        const RunSettings& settings, OutputStream& errors)
+{
+    int kept = keep_dated_records(table, count, julian, skipped);
+    int named = skipped.count < season_skips_named ? skipped.count : season_skips_named;
+    for (int i = 0; i < named; ++i) {
+        start_note(errors, settings, 0);
+        output_text(errors, "record ");
+        write_count(errors, skipped.named[i].position);
+        output_text(errors, ": the time stamp '");
+        output_text(errors,
+                    shown_name(skipped.named[i].stamp, NameEncoding::system, errors.stream));
+        output_text(errors, "'");
+        output_text(errors, not_a_date);
+    }
+    if (skipped.count > named) {
+        start_note(errors, settings, 0);
+        write_count(errors, skipped.count - named);
+        output_text(errors, skipped.count - named == 1 ? one_more_record : more_records);
+    }
+    output_flush(errors);
+    return kept;
 }
 
 void say_no_records(OutputStream& errors, const RunSettings& settings)

@@ -10,7 +10,13 @@
 //         digits; --log reads an observing log
 //         the four-word reading, whose values held such bytes;
 //     nightplot: FILE: no records [of NAME] [by CODE]
-//         a run with nothing to plot, said by say_no_records().
+//         a run with nothing to plot, said by say_no_records();
+//     nightplot: FILE: record N: the time stamp 'STAMP' is not a real date
+//         a record of the four-word reading left out of a season, for the
+//         first ten, and after them the count of the rest.
+//
+// --from and --to select the nights of a range of dates as --star selects
+// a star's records.
 //
 // FILE is the data file's name, or "standard input"; the notes change
 // nothing on the console, in the plot file or in the status.
@@ -26,6 +32,12 @@
 // the notes of the reading go to `errors` once it is done.
 ReadResult read_records(std::FILE* data, const RunSettings& settings, ObservationTable& table,
                         OutputStream& console, OutputStream& errors);
+
+// Keeps for a season only the records whose stamp is a real date (every
+// record of a log has one), each one's Julian Date in `julian`, and names
+// the others on `errors`; the records kept.
+int keep_season_records(ObservationTable& table, int count, double* julian,
+                        const RunSettings& settings, OutputStream& errors);
 
 // The line of a run that has no record to plot.
 void say_no_records(OutputStream& errors, const RunSettings& settings);

@@ -354,6 +354,13 @@ static bool is_selected(const LogLine& line, const RecordSelection& selection)
     return true;
 }
 
+// A line of another range of nights is passed over once it is known to be
+// an observation: a line that is not is named whatever its date.
+static bool is_of_dates(const LogLine& line, const RecordSelection& selection)
+{
+    return !selects_dates(selection) || is_in_dates(selection, line.words[stamp_word].bytes);
+}
+
 // What the reading has so far.
 struct LogReading {
     ObservationTable* table;
@@ -403,6 +410,8 @@ static void take_line(LogReading& reading, const unsigned char* bytes, std::size
         ++problems.count;
         return;
     }
+    if (!is_of_dates(line, selection))
+        return;
     if (reading.count == observation_max_records) {
         reading.full = true;
         return;
@@ -413,6 +422,7 @@ static void take_line(LogReading& reading, const unsigned char* bytes, std::size
     table.hour[index] = line.observation.hour;
     table.value[index] = line.observation.value;
     table.fainter[index] = line.fainter;
+    std::memcpy(table.stamp[index], line.words[stamp_word].bytes, stamp_bytes_kept);
     if (line.fainter) {
         ++reading.fainter_count;
         echo_fainter_observation(*reading.console, line.observation);

@@ -7,6 +7,7 @@
 
 #include "common/platform.h"
 #include "input/decimal_field.h"
+#include "input/julian_date.h"
 #include "input/time_stamp.h"
 
 // The text rules of a data file, applied here so that they are the same on
@@ -276,6 +277,7 @@ static bool keep_record(ObservationTable& table, int index, const char (*fields)
     table.night_key[index] = entry.night_key;
     table.hour[index] = entry.hour;
     table.value[index] = entry.value;
+    std::memcpy(table.stamp[index], fields[stamp_token], stamp_bytes_kept);
     echo_observation(console, entry);
     return marked;
 }
@@ -314,7 +316,17 @@ static bool is_selected(const RecordSelection& selection, const char (*fields)[f
          !word_is(fields[observer_token], std::strlen(fields[observer_token]), selection.observer,
                   selection.observer_length)))
         return false;
-    return true;
+    return !selects_dates(selection) || is_in_dates(selection, fields[stamp_token]);
+}
+
+bool is_in_dates(const RecordSelection& selection, const char* stamp)
+{
+    StampDate date;
+    if (!read_stamp_date(stamp, date))
+        return false;
+    int night = night_date(date);
+    return (selection.from_date == 0 || night >= selection.from_date) &&
+           (selection.to_date == 0 || night <= selection.to_date);
 }
 
 ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStream& console,
@@ -328,7 +340,8 @@ ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStr
     in.error = 0;
     char fields[record_tokens][field_size] = {};
     bool cut[record_tokens] = {};
-    const bool selecting = selection.star != nullptr || selection.observer != nullptr;
+    const bool selecting = selection.star != nullptr || selection.observer != nullptr ||
+                           selects_dates(selection);
 
     int count = 0;
     int marked = 0;

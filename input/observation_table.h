@@ -5,9 +5,11 @@
 // dropped and a Ctrl-Z ends the input, the same on every platform.  Each
 // record is decoded into the next entry of the table and echoed as
 // "  %5.2f %7.3f \n" (hour of night, value); after the last record the
-// entry that follows gets night key 0, the end marker.  A selection keeps
-// only the records of one star, or of one observer, or both: the others are
-// read past, neither stored nor echoed nor counted.
+// entry that follows gets night key 0, the end marker.  Each entry also keeps
+// the first twelve bytes of its stamp field, for its date (see
+// input/julian_date.h).  A selection keeps only the records of one star, or
+// of one observer, or of a range of nights, or of any of them together: the
+// others are read past, neither stored nor echoed nor counted.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,7 @@
 
 constexpr int observation_capacity = 5000;  // entries, end marker included
 constexpr int observation_max_records = observation_capacity - 1;
+constexpr std::size_t stamp_bytes_kept = 12;  // YYYYMMDDhhmm
 
 // Parallel arrays, indexed by the record's position among those stored.
 // Only an observing log has fainter-than estimates (see input/log_line.h):
@@ -28,6 +31,8 @@ struct ObservationTable {
     float value[observation_capacity];
     bool fainter[observation_capacity];  // the star was at least this faint
     int fainter_count;
+    char stamp[observation_capacity]
+              [stamp_bytes_kept];  // the stamp field's first 12 bytes, as read
 };
 
 // One entry of the table.
@@ -52,16 +57,30 @@ struct ReadResult {
 
 // The records a reading keeps: those whose name (the first word) is `star`
 // and whose observer (the fourth word) is `observer`, each where it is not
-// null.  ASCII letters are compared without regard to case, every other
-// byte exactly.
+// null, and whose night, dated YYYYMMDD by the evening it begins
+// (night_date()), is not before `from_date` nor after `to_date`, each where
+// it is not 0; a stamp that is not a real date is outside every such range.
+// ASCII letters are compared without regard to case, every other byte
+// exactly.
 struct RecordSelection {
     const char* star;
     std::size_t star_length;
     const char* observer;
     std::size_t observer_length;
+    int from_date;
+    int to_date;
 };
 
-constexpr RecordSelection every_record{nullptr, 0, nullptr, 0};
+constexpr RecordSelection every_record{nullptr, 0, nullptr, 0, 0, 0};
+
+// True when the selection has a range of nights.
+constexpr bool selects_dates(const RecordSelection& selection)
+{
+    return selection.from_date != 0 || selection.to_date != 0;
+}
+
+// True when the night of `stamp` lies in the selection's range of nights.
+bool is_in_dates(const RecordSelection& selection, const char* stamp);
 
 // True when the `length` bytes of `word` are `name`, by the rule above.
 bool word_is(const char* word, std::size_t length, const char* name, std::size_t name_length);

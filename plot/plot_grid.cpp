@@ -7,12 +7,9 @@
 // The left two columns hold the value labels and the fourth the vertical
 // axis; the points start right of it.  An hour's tick sits on the axis over
 // the second character of its label, in the hour's own point column.
-constexpr int hour_label_row = 0;
-constexpr int hour_axis_row = 1;
 constexpr int first_value_row = 2;
 constexpr int value_label_column = 0;  // tens; the units follow
 constexpr int value_axis_column = 3;
-constexpr int first_point_column = 4;
 constexpr int hour_label_column = first_point_column - 1;  // of the first hour's tens
 // A point is rounded to the nearest cell: half a cell is added before the
 // position is truncated.
@@ -41,7 +38,7 @@ static void mark_cell(PlotGrid& grid, std::size_t index, char mark)
     grid.drawn[grid.drawn_count++] = static_cast<std::uint16_t>(index);
 }
 
-static void put_cell(PlotGrid& grid, std::int64_t column, std::int64_t row, char mark)
+void put_cell(PlotGrid& grid, std::int64_t column, std::int64_t row, char mark)
 {
     if (column >= 0 && column <= last_cell && row >= 0 && row <= last_cell)
         mark_cell(grid, cell_index(static_cast<std::size_t>(column), static_cast<std::size_t>(row)),
@@ -91,7 +88,7 @@ static void draw_axes(PlotGrid& grid, const RunSettings& settings)
 // the largest value lies lowest.  Its two label characters go in the label
 // columns and a "+" tick on the axis.  With room enough, a "+" half way to
 // the next label.
-static void draw_value_labels(PlotGrid& grid, const NightRange& night, std::int64_t row_scale)
+void draw_value_labels(PlotGrid& grid, const NightRange& night, std::int64_t row_scale)
 {
     std::int64_t span = static_cast<std::int64_t>(night.value_top) - night.value_bottom;
     LabelRun labels = visible_labels(span, row_scale, first_value_row);
@@ -129,13 +126,17 @@ static void draw_hour_labels(PlotGrid& grid, const RunSettings& settings, const 
     }
 }
 
-// The cell index of a point coordinate, truncated toward zero, or -1 when it
-// lies outside the grid (NaN included).
-static int point_cell(double position)
+int point_cell(double position)
 {
     if (!(position > -1.0 && position < grid_size))
         return -1;
     return static_cast<int>(position);
+}
+
+int value_point_row(const NightRange& night, double value, std::int64_t row_scale)
+{
+    return point_cell((night.value_top - value) * static_cast<double>(row_scale) +
+                      first_point_row_centre);
 }
 
 // The cell of the record `index`, or -1 when it lies outside the grid.
@@ -148,8 +149,7 @@ static int point_index(const ObservationTable& table, int index, const NightRang
     double value = table.value[index];
     int column = point_cell((hour - night.hour_bottom) * static_cast<double>(column_scale) +
                             first_point_column_centre);
-    int row = point_cell((night.value_top - value) * static_cast<double>(row_scale) +
-                         first_point_row_centre);
+    int row = value_point_row(night, value, row_scale);
     if (column < 0 || row < 0)
         return -1;
     return static_cast<int>(
@@ -194,7 +194,7 @@ static char unmarked_cell(std::size_t index, const RunSettings& settings)
 
 // The blank grid and its axes.  After a drawing of the same size only its
 // marks are undone, since every other cell is blank or the axis already.
-static void clear_grid(PlotGrid& grid, const RunSettings& settings)
+void clear_grid(PlotGrid& grid, const RunSettings& settings)
 {
     if (grid.drawn_rows == settings.rows && grid.drawn_columns == settings.columns) {
         for (int i = 0; i < grid.drawn_count; ++i)
@@ -221,4 +221,26 @@ void draw_night_plot(PlotGrid& grid, const RunSettings& settings, const Observat
     draw_value_labels(grid, night, row_scale);
     draw_hour_labels(grid, settings, night, column_scale);
     draw_points(grid, table, night, row_scale, column_scale);
+}
+
+std::int64_t value_row_scale(const RunSettings& settings, const NightRange& night)
+{
+    std::int64_t value_span = static_cast<std::int64_t>(night.value_top) - night.value_bottom;
+    return axis_scale(settings.rows - first_value_row, value_span);
+}
+
+void draw_point_marks(PlotGrid& grid, const ObservationTable& table, int first, int last,
+                      const int* cell_of)
+{
+    if (table.fainter_count > 0) {
+        for (int index = first; index <= last; ++index)
+            if (table.fainter[index] && cell_of[index - first] >= 0)
+                mark_cell(grid, static_cast<std::size_t>(cell_of[index - first]), 'v');
+    }
+    for (int index = first; index <= last; ++index) {
+        if (table.fainter_count > 0 && table.fainter[index])
+            continue;
+        if (cell_of[index - first] >= 0)
+            mark_cell(grid, static_cast<std::size_t>(cell_of[index - first]), '*');
+    }
 }

@@ -23,6 +23,13 @@
 
 constexpr int grid_size = 80;  // columns, and rows in each column
 
+// The plot's layout in the grid, which every plot shares: the bottom row
+// holds the horizontal axis's labels and the row above it the axis; the
+// points start right of the vertical axis, in the fifth column.
+constexpr int hour_label_row = 0;
+constexpr int hour_axis_row = 1;
+constexpr int first_point_column = 4;
+
 // Every row and column a plot can have lies inside the grid.
 static_assert(max_rows < grid_size && max_columns < grid_size);
 
@@ -58,3 +65,26 @@ char units_digit_char(std::int64_t v);
 
 void draw_night_plot(PlotGrid& grid, const RunSettings& settings, const ObservationTable& table,
                      const NightRange& night);
+
+// The steps of a night's drawing that a season's plot (plot/season.h)
+// shares, whose horizontal axis is the Julian Date instead of the hour.
+// The blank grid with its axes, the earlier drawing's marks undone:
+void clear_grid(PlotGrid& grid, const RunSettings& settings);
+// A mark on cell (column, row), left out when that lies outside the grid:
+void put_cell(PlotGrid& grid, std::int64_t column, std::int64_t row, char mark);
+// Rows a value unit: the rows above the axis divided by the value span.
+std::int64_t value_row_scale(const RunSettings& settings, const NightRange& night);
+// The value labels, their ticks and half ticks of the night's value range:
+void draw_value_labels(PlotGrid& grid, const NightRange& night, std::int64_t row_scale);
+// The row of a point of `value`, rounded to the nearest, or -1 outside the
+// grid:
+int value_point_row(const NightRange& night, double value, std::int64_t row_scale);
+// The grid's cell of a coordinate, truncated toward zero, or -1 when it lies
+// outside the grid (NaN included):
+int point_cell(double position);
+// The points of records first..last at the cells `cell_of` gives them, in
+// the table's order, the fainter-than marks first (see draw_night_plot()).
+// `cell_of` holds a cell index, or -1, for each of them, counted from
+// `first`.
+void draw_point_marks(PlotGrid& grid, const ObservationTable& table, int first, int last,
+                      const int* cell_of);

@@ -12,6 +12,7 @@ constexpr LineEnd console_line_end{"\n", 1};
 constexpr LineEnd file_line_end{"\r\n", 2};
 constexpr LineEnd file_last_line_end_jst{" (JST)\r\n", 8};
 constexpr LineEnd file_last_line_end_ut{" (UT)\r\n", 7};
+constexpr LineEnd file_last_line_end_jd{" (JD)\r\n", 7};
 static_assert(file_last_line_end_jst.length == longest_line_end);
 
 // Lays out rows rows..0 of the grid as lines, each ended by `line_end` but
@@ -107,4 +108,33 @@ void render_night_plot(OutputStream& console, OutputStream& plot_file, const Plo
     std::memcpy(last_night.drawn, grid.drawn,
                 static_cast<std::size_t>(grid.drawn_count) * sizeof grid.drawn[0]);
     write_night_plot(console, plot_file, last_night, night_key, records);
+}
+
+// The season's blocks, made once a run.
+static char season_block[plot_block_size];
+
+void render_season_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
+                        const RunSettings& settings, int jd_bottom, int jd_top, int records)
+{
+    char text[20 + 3 * int_text_size];  // the longer text and three numbers
+    std::size_t size = lay_out_lines(season_block, grid, settings, console_line_end,
+                                     console_line_end);
+    output_bytes(console, season_block, size);
+    char* place = append_text(text, "jd=");
+    place = append_int(place, jd_bottom);
+    place = append_text(place, "-");
+    place = append_int(place, jd_top);
+    place = append_text(place, "\n");
+    output_bytes(console, text, static_cast<std::size_t>(place - text));
+
+    place = append_text(text, "\r\n\r\njd=");
+    place = append_int(place, jd_bottom);
+    place = append_text(place, "-");
+    place = append_int(place, jd_top);
+    place = append_text(place, " n=");
+    place = append_int(place, records);
+    place = append_text(place, "\r\n");
+    output_bytes(plot_file, text, static_cast<std::size_t>(place - text));
+    size = lay_out_lines(season_block, grid, settings, file_line_end, file_last_line_end_jd);
+    output_bytes(plot_file, season_block, size);
 }

@@ -60,3 +60,10 @@ void render_whole_grid(RenderedNight& night, const PlotGrid& grid, const RunSett
 void patch_drawn_cells(RenderedNight& night, const PlotGrid& grid);
 void write_night_plot(OutputStream& console, OutputStream& plot_file, const RenderedNight& night,
                       int night_key, int records);
+
+// A season's grid (plot/season.h), laid out whole as a night's: the console
+// block and "jd=BOTTOM-TOP\n", then in the plot file
+// "\r\n\r\njd=BOTTOM-TOP n=RECORDS\r\n" and the block, its last line marked
+// " (JD)".
+void render_season_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
+                        const RunSettings& settings, int jd_bottom, int jd_top, int records);

@@ -524,9 +524,10 @@ class CommandLine(Case):
             run = self.run_tool(b"", args=args)
             self.assertEqual((run.status, run.errors), (0, b""))
             self.assertTrue(run.console.startswith(console_bytes(
-                b"Usage: nightplot [-u] [-l] [-s NAME] [--observer CODE] [-y N] [-x N] [-o FILE]\n"
-                b"                 DATA_FILE\n")))
+                b"Usage: nightplot [-u] [-l] [-s NAME] [--observer CODE] [-S] [--from YYYYMMDD]\n"
+                b"                 [--to YYYYMMDD] [-y N] [-x N] [-o FILE] DATA_FILE\n")))
             for option in (b"--ut", b"--log", b"--star NAME", b"--observer CODE",
+                           b"--season", b"--from YYYYMMDD", b"--to YYYYMMDD",
                            b"--y-axis N", b"--x-axis N", b"--output FILE",
                            b"(default 20)", b"(default 78)", b"(default lc.txt)", b"Exit status"):
                 self.assertIn(option, run.console)

@@ -404,7 +404,7 @@ TEST(LogReader, TheRecordLimitCountsTheSelectedRecordsOnly)
     std::string log;
     for (int i = 0; i < observation_max_records; ++i)
         log += "RCRB 201708252130 63 Tny\nCHCYG 201708252130 118 Tny\n";
-    RecordSelection rcrb{"RCRB", 4, nullptr, 0};
+    RecordSelection rcrb{"RCRB", 4, nullptr, 0, 0, 0};
     Reading selected = read_bytes(log + "CHCYG 201708252130 118 Tny\n", true, rcrb);
     EXPECT_EQ(selected.result.status, ReadStatus::complete);
     EXPECT_EQ(selected.result.count, observation_max_records);
