@@ -142,6 +142,17 @@ COMMANDS = {
         (LINUX, {"examples/stars.txt": None}, "rstar"),
     "grep '^RSTAR ' stars.txt | grep -v ' <' | nightplot -y 16 -x 40 -":
         (LINUX, {"stars.txt": None}, "rstar"),
+    "nightplot --log --season --star VSTAR -y 12 -x 40 examples/stars.txt":
+        (LINUX, {"examples/stars.txt": None}, "season"),
+    "nightplot --log --season --star VSTAR -y 12 -x 40 stars.txt":
+        (LINUX, {"stars.txt": None}, "season"),
+    "nightplot --log --season -y 20 -x 78 examples/season.txt":
+        (LINUX, {"examples/season.txt": None}, "season"),
+    "nightplot --log --season --from 20170901 --to 20170930 -y 20 -x 40 examples/season.txt":
+        (LINUX, {"examples/season.txt": None}, "season"),
+    "nightplot --log --season --star VSTAR -y 12 -x 40 examples\\stars.txt":
+        (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "examples/stars.txt": None},
+         "season"),
     "nightplot -y 16 -x 40 examples\\night.txt":
         (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "examples/night.txt": None},
          "example"),
@@ -170,6 +181,7 @@ NOT_COMMANDS = {
     "nightplot [-u|--ut] [-y N|--y-axis N] [-x N|--x-axis N] [-o FILE|--output FILE] DATA_FILE",
     "nightplot -h|--help",
     "nightplot -V|--version",
+    "nightplot [-S|--season] [--from YYYYMMDD] [--to YYYYMMDD] [OPTIONS] DATA_FILE",
 }
 
 
@@ -251,6 +263,20 @@ class Documents(unittest.TestCase):
             self.assertIn(b"Y max=14 min=13 /", console)
             self.assertEqual(done.stdout, console[len(crlf(PROMPT_BYTES)):])
             self.assertEqual(folder.file("lc.txt"), plots)
+        elif check == "season":
+            # One plot: the echo of each record, the range line, the block
+            # and its key; in the plot file the block under its key line.
+            console = done.stdout.replace(b"\r\n", b"\n")
+            echo, _, plot = console.partition(b"\nY max=")
+            self.assertRegex(plot, rb"^\d+ min=\d+ / JD max=(\d+) min=(\d+)\n\n")
+            self.assertNotIn(b"Y max=", plot)
+            top, bottom = re.match(rb"^\d+ min=\d+ / JD max=(\d+) min=(\d+)", plot).groups()
+            self.assertTrue(plot.endswith(b"\njd=%s-%s\n" % (bottom, top)))
+            records = echo.count(b"\n")
+            self.assertGreater(records, 0)
+            self.assertEqual(folder.file("lc.txt")[:40].split(b"\r\n")[2],
+                             b"jd=%s-%s n=%d" % (bottom, top, records))
+            self.assertTrue(folder.file("lc.txt").endswith(b" (JD)\r\n"))
         else:
             self.fail("no check named %r" % check)
 
@@ -312,6 +338,24 @@ class Prose(unittest.TestCase):
                 self.assertEqual(output[start:start + len(plot)], plot)
                 self.assertIn(plot[-1], ("825", "826"))
 
+    def test_the_season_plot_is_the_tools_output(self):
+        # The block after the season's command is its output from the range
+        # line on, trailing blanks aside.
+        for name in ("README.md", "README.ja.md"):
+            with self.subTest(document=name):
+                blocks = documents.markdown_blocks(documents.read(name))
+                shown = [i for i, b in enumerate(blocks) if "/ JD max=" in b[0]]
+                self.assertEqual(len(shown), 1)
+                command = blocks[shown[0] - 1][-1]
+                self.assertIn("--season", command)
+                folder = Folder(self.top, {"examples/stars.txt": example("stars.txt")})
+                done = folder.run(command, "sh")
+                output = [line.rstrip() for line in done.stdout.decode().split("\n")]
+                plot = blocks[shown[0]]
+                start = output.index(plot[0])
+                self.assertEqual(output[start:start + len(plot)], plot)
+                self.assertTrue(plot[-1].startswith("jd="))
+
     def test_the_data_lines_are_the_examples(self):
         lines = example("night.txt").decode().splitlines()
         for name in ("README.md", "README.ja.md"):
@@ -371,7 +415,7 @@ def source_messages():
                 messages.add(literal.replace("\\n", "").strip())
         for literal in re.findall(r'usage_error\("([^"]+)"', text):
             messages.add("nightplot: " + literal)
-        for literal in re.findall(r'parse_number\([^"]*"([^"]+)"', text):
+        for literal in re.findall(r'parse_(?:number|date)\([^"]*"([^"]+)"', text):
             messages.add("nightplot: " + literal)
         for literal in re.findall(r'output_text\(errors, "nightplot: ([^"]+)"\)', text):
             messages.add("nightplot: " + literal.strip())
