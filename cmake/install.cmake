@@ -9,7 +9,7 @@
 # LF) and the examples; packed as nightplot-VERSION-win64.zip.
 include(GNUInstallDirs)
 
-set(nightplot_examples examples/night.txt examples/stars.txt)
+set(nightplot_examples examples/night.txt examples/stars.txt examples/log.txt)
 
 if(WIN32)
   # glibc's iconv knows code page 932 as CP932.

@@ -42,6 +42,7 @@ LINUX_FILES = {
     "share/doc/nightplot/bench/README.md",
     "share/doc/nightplot/night.txt",
     "share/doc/nightplot/stars.txt",
+    "share/doc/nightplot/log.txt",
 }
 
 # A fresh account's ~/.profile as Debian's /etc/skel gives it, as far as PATH
@@ -53,7 +54,7 @@ fi
 """
 
 WINDOWS_FILES = {"nightplot.exe", "README.txt", "LICENSE.txt", "examples/night.txt",
-                 "examples/stars.txt"}
+                 "examples/stars.txt", "examples/log.txt"}
 
 
 def source(name):
@@ -247,7 +248,7 @@ class Package(unittest.TestCase):
                 self.assertLessEqual(width, 79, line)
             self.assertEqual(z.read(top + "LICENSE.txt"),
                              source("LICENSE").replace(b"\n", b"\r\n"))
-            for name in ("night.txt", "stars.txt"):
+            for name in ("night.txt", "stars.txt", "log.txt"):
                 self.assertEqual(z.read(top + "examples/" + name), source("examples/" + name))
             self.assertEqual(z.read(top + "nightplot.exe")[:2], b"MZ")
 

@@ -16,8 +16,9 @@ explained in README.md, README.ja.md and the manual page, and the manual
 page says what the README says about messages and the plot file's fate, in
 the same words.
 
-Windows's findstr cannot run here: Wine's findstr prints nothing.  The files
-the recipes make with it are made by this test, with the same selection.
+An observing log's command is checked against the log itself: the lines
+of the star it picks are the records echoed, its fainter-than estimates
+the echo lines with '<', and the plot file holds the console's plots.
 """
 
 import argparse
@@ -56,15 +57,21 @@ EXPECTED_LC = example("night.expected-lc.txt")
 assert EXPECTED_CONSOLE.startswith(PROMPT_BYTES)
 
 
-def star_records(name, without_estimates=False):
-    """The records of one star of examples/stars.txt, as grep and findstr
-    pick them: lines starting with the name and a blank, and without ' <'
-    when the fainter-than estimates are left out."""
-    lines = example("stars.txt").splitlines(keepends=True)
-    picked = [l for l in lines if l.startswith(name.encode() + b" ")]
-    if without_estimates:
-        picked = [l for l in picked if b" <" not in l]
-    return b"".join(picked)
+def picked_lines(data, star, observer=None):
+    """The observations of a log that --star and --observer pick: lines
+    whose first word is the star and fourth word the observer, letters
+    compared without regard to case, comments and blank lines aside."""
+    picked = []
+    for line in data.decode().splitlines():
+        words = line.split()
+        if not words or words[0].startswith("#"):
+            continue
+        if words[0].lower() != star.lower():
+            continue
+        if observer is not None and (len(words) < 4 or words[3].lower() != observer.lower()):
+            continue
+        picked.append(words)
+    return picked
 
 
 class Folder:
@@ -136,12 +143,20 @@ COMMANDS = {
         (LINUX, {"night.txt": None, "lc.txt": EARLIER}, "ut"),
     "nightplot --ut -y 16 -x 40 -o night-ut.txt examples/night.txt":
         (LINUX, {"examples/night.txt": None, "lc.txt": EARLIER}, "ut"),
-    "grep '^VSTAR ' examples/stars.txt | nightplot -y 16 -x 40 -":
+    "nightplot --star VSTAR -y 16 -x 40 examples/stars.txt":
         (LINUX, {"examples/stars.txt": None}, "example"),
-    "grep '^RSTAR ' examples/stars.txt | grep -v ' <' | nightplot -y 16 -x 40 -":
-        (LINUX, {"examples/stars.txt": None}, "rstar"),
-    "grep '^RSTAR ' stars.txt | grep -v ' <' | nightplot -y 16 -x 40 -":
-        (LINUX, {"stars.txt": None}, "rstar"),
+    "nightplot --log --star RSTAR -y 16 -x 40 examples/stars.txt":
+        (LINUX, {"examples/stars.txt": None}, "log"),
+    "nightplot --log --star RSTAR -y 16 -x 40 stars.txt":
+        (LINUX, {"stars.txt": None}, "log"),
+    "nightplot --log --star SSCYG -y 12 -x 40 examples/log.txt":
+        (LINUX, {"examples/log.txt": None}, "log"),
+    "nightplot --log --star RCRB -y 16 -x 40 examples/log.txt":
+        (LINUX, {"examples/log.txt": None}, "log"),
+    "nightplot --log --star SSCYG --observer Kmr -y 16 -x 40 examples/log.txt":
+        (LINUX, {"examples/log.txt": None}, "log"),
+    "nightplot --log --star SSCYG -y 16 -x 40 log.txt":
+        (LINUX, {"log.txt": None}, "log"),
     "nightplot --log --season --star VSTAR -y 12 -x 40 examples/stars.txt":
         (LINUX, {"examples/stars.txt": None}, "season"),
     "nightplot --log --season --star VSTAR -y 12 -x 40 stars.txt":
@@ -156,10 +171,13 @@ COMMANDS = {
     "nightplot -y 16 -x 40 examples\\night.txt":
         (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "examples/night.txt": None},
          "example"),
-    "nightplot -y 16 -x 40 vstar.txt":
-        (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "vstar.txt": "VSTAR"}, "example"),
-    "nightplot -y 16 -x 40 rstar.txt":
-        (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "rstar.txt": "RSTAR"}, "rstar"),
+    "nightplot --star VSTAR -y 16 -x 40 examples\\stars.txt":
+        (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "examples/stars.txt": None},
+         "example"),
+    "nightplot --log --star RSTAR -y 16 -x 40 examples\\stars.txt":
+        (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "examples/stars.txt": None}, "log"),
+    "nightplot --log --star SSCYG -y 16 -x 40 examples\\log.txt":
+        (WINDOWS_CMD, {"nightplot.exe": "copy of the tool", "examples/log.txt": None}, "log"),
     "WINEDEBUG=-all /usr/lib/wine/wine64 build/windows/nightplot.exe -y 16 -x 40 "
     "examples/night.txt":
         (WINE, {"build/windows/nightplot.exe": "link to the tool", "examples/night.txt": None}, "example"),
@@ -178,7 +196,8 @@ INSTALLED = {
 }
 
 NOT_COMMANDS = {
-    "nightplot [-u|--ut] [-y N|--y-axis N] [-x N|--x-axis N] [-o FILE|--output FILE] DATA_FILE",
+    "nightplot [-u|--ut] [-l|--log] [-s NAME|--star NAME] [--observer CODE] [-y N|--y-axis N] "
+    "[-x N|--x-axis N] [-o FILE|--output FILE] DATA_FILE",
     "nightplot -h|--help",
     "nightplot -V|--version",
     "nightplot [-S|--season] [--from YYYYMMDD] [--to YYYYMMDD] [OPTIONS] DATA_FILE",
@@ -197,14 +216,6 @@ def code_lines():
         with open(README_TXT, "rb") as f:
             found["README.txt"] = documents.indented_lines(f.read().decode("cp932"))
     return {name: [l.strip() for l in lines if "nightplot" in l] for name, lines in found.items()}
-
-
-def file_data(content):
-    if content == "VSTAR":
-        return star_records("VSTAR")
-    if content == "RSTAR":
-        return star_records("RSTAR", without_estimates=True)
-    return content
 
 
 class Documents(unittest.TestCase):
@@ -232,7 +243,7 @@ class Documents(unittest.TestCase):
         for name, content in files.items():
             if content is None:
                 content = example(os.path.basename(name))
-            layout[name] = file_data(content)
+            layout[name] = content
         folder = Folder(self.top, layout)
         if check == "transcript":
             self.check_transcript(folder)
@@ -255,14 +266,8 @@ class Documents(unittest.TestCase):
             self.assertEqual(done.stdout, console[len(crlf(PROMPT_BYTES)):])
             self.assertEqual(folder.file("night-ut.txt"), plots)
             self.assertEqual(folder.file("lc.txt"), EARLIER)
-        elif check == "rstar":
-            status, console, plots = reference_run(
-                self.top, b"data.txt n 16 40", star_records("RSTAR", without_estimates=True))
-            self.assertEqual(status, 0)
-            # Without the estimates the value axis spans magnitudes 13 to 14.
-            self.assertIn(b"Y max=14 min=13 /", console)
-            self.assertEqual(done.stdout, console[len(crlf(PROMPT_BYTES)):])
-            self.assertEqual(folder.file("lc.txt"), plots)
+        elif check == "log":
+            self.check_log_run(command, layout, done.stdout, folder.file("lc.txt"))
         elif check == "season":
             # One plot: the echo of each record, the range line, the block
             # and its key; in the plot file the block under its key line.
@@ -279,6 +284,33 @@ class Documents(unittest.TestCase):
             self.assertTrue(folder.file("lc.txt").endswith(b" (JD)\r\n"))
         else:
             self.fail("no check named %r" % check)
+
+    def check_log_run(self, command, layout, console, plots):
+        """A log's run: one echo line for each line the command picks, '<'
+        on those of its fainter-than estimates, and in the plot file the
+        console's plots, night by night, with their keys and record counts."""
+        words = command.split()
+        star = words[words.index("--star") + 1]
+        observer = words[words.index("--observer") + 1] if "--observer" in words else None
+        picked = picked_lines(list(layout.values())[-1], star, observer)
+        console = console.replace(b"\r\n", b"\n")
+        echo, _, nights = console.partition(b"\nY max=")
+        echo_lines = echo.split(b"\n")[:-1]
+        self.assertEqual(len(echo_lines), len(picked))
+        self.assertGreater(len(picked), 0)
+        self.assertEqual([b"<" in line for line in echo_lines],
+                         [w[2].startswith("<") for w in picked])
+        # Each night on the console: its range line, the plot and the key.
+        blocks = re.findall(rb"(?:^|\nY max=)[^\n]*\n\n((?:[^\n]*\n)*?)(-?\d+) (?=\nY max=|$)",
+                            b"Y max=" + nights)
+        self.assertGreater(len(blocks), 0)
+        files = re.findall(rb"\r\n\r\ndate=(-?\d+) n=(\d+)\r\n((?:[^\r\n]*\r\n)*?)"
+                           rb"(?=\r\n\r\ndate=|$)", plots)
+        self.assertEqual(len(files), len(blocks))
+        self.assertEqual(sum(int(n) for _, n, _ in files), len(picked))
+        for (plot, key), (file_key, _, file_plot) in zip(blocks, files):
+            self.assertEqual(file_key, key)
+            self.assertEqual(file_plot, plot.replace(b"\n", b"\r\n")[:-2] + b" (JST)\r\n")
 
     def check_transcript(self, folder):
         """The README's typed dialogue: its lines after the command are the
@@ -356,6 +388,25 @@ class Prose(unittest.TestCase):
                 self.assertEqual(output[start:start + len(plot)], plot)
                 self.assertTrue(plot[-1].startswith("jd="))
 
+    def test_the_log_plot_is_the_tools_output(self):
+        # The block after the log's command is its output from the range
+        # line on, trailing blanks aside: a fainter-than drawn as v.
+        for name in ("README.md", "README.ja.md"):
+            with self.subTest(document=name):
+                blocks = documents.markdown_blocks(documents.read(name))
+                shown = [i for i, b in enumerate(blocks) if i > 0 and b[0].startswith("Y max=")
+                         and "/ X max=" in b[0] and "--log" in blocks[i - 1][-1]]
+                self.assertEqual(len(shown), 1)
+                command = blocks[shown[0] - 1][-1]
+                folder = Folder(self.top, {"examples/log.txt": example("log.txt")})
+                done = folder.run(command, "sh")
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                output = [line.rstrip() for line in done.stdout.decode().split("\n")]
+                plot = blocks[shown[0]]
+                start = output.index(plot[0])
+                self.assertEqual(output[start:start + len(plot)], plot)
+                self.assertTrue(any("v" in line for line in plot[1:]))
+
     def test_the_data_lines_are_the_examples(self):
         lines = example("night.txt").decode().splitlines()
         for name in ("README.md", "README.ja.md"):
@@ -408,7 +459,7 @@ def source_messages():
     words of those on standard error."""
     messages = set()
     for name in ("driver/nightplot.cpp", "driver/dialogue.cpp", "driver/data_file.cpp",
-                 "driver/command_line.cpp"):
+                 "driver/command_line.cpp", "driver/records.cpp"):
         text = documents.read(name)
         for literal in re.findall(r'^(?:static )?const char \w+\[\] = "([^"]+)";', text, re.M):
             if literal.endswith("\\n") or literal.endswith(" "):
