@@ -4,7 +4,9 @@
 // /dev/null, and the fastest round printed.  bench/run times whole runs,
 // whose code and first records start cold; this loop shows what a change to
 // the reader, the parsers or the echo gains, which is smaller than the
-// noise of a whole run.  POSIX only (fmemopen).
+// noise of a whole run.  The same records are then read as an observing
+// log (--log), which must keep close to the four-word reading.  POSIX only
+// (fmemopen).
 //
 //     reader_loop [ROUNDS]
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "common/output_stream.h"
+#include "input/log_line.h"
 #include "input/observation_table.h"
 
 constexpr int record_count = 4999;
@@ -42,7 +45,33 @@ static std::string typical_records()
 }
 
 static ObservationTable table;
+static LogProblems problems;
 static char console_buffer[1 << 15];
+
+// The fastest of `rounds` readings of the records in nanoseconds a record,
+// by the four-word reading or as an observing log; 0 when one failed.
+static double fastest_reading(const std::string& records, int rounds, bool log, std::FILE* sink)
+{
+    double fastest = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::FILE* data = fmemopen(const_cast<char*>(records.data()), records.size(), "rb");
+        if (data == nullptr)
+            return 0;
+        OutputStream console;
+        output_start(console, sink, console_buffer, sizeof console_buffer);
+        auto start = std::chrono::steady_clock::now();
+        ReadResult read = log ? read_log(data, table, console, every_record, problems)
+                              : read_observations(data, table, console);
+        auto end = std::chrono::steady_clock::now();
+        std::fclose(data);
+        if (!output_flush(console) || read.count != record_count)
+            return 0;
+        double nanoseconds = std::chrono::duration<double, std::nano>(end - start).count();
+        if (round == 0 || nanoseconds < fastest)
+            fastest = nanoseconds;
+    }
+    return fastest / record_count;
+}
 
 int main(int argc, char** argv)
 {
@@ -52,25 +81,13 @@ int main(int argc, char** argv)
     if (sink == nullptr || rounds < 1)
         return 1;
     std::setvbuf(sink, nullptr, _IONBF, 0);
-    double fastest = 0;
-    for (int round = 0; round < rounds; ++round) {
-        std::FILE* data = fmemopen(records.data(), records.size(), "rb");
-        if (data == nullptr)
-            return 1;
-        OutputStream console;
-        output_start(console, sink, console_buffer, sizeof console_buffer);
-        auto start = std::chrono::steady_clock::now();
-        ReadResult read = read_observations(data, table, console);
-        auto end = std::chrono::steady_clock::now();
-        std::fclose(data);
-        if (!output_flush(console) || read.count != record_count)
-            return 1;
-        double nanoseconds = std::chrono::duration<double, std::nano>(end - start).count();
-        if (round == 0 || nanoseconds < fastest)
-            fastest = nanoseconds;
-    }
+    double words = fastest_reading(records, rounds, false, sink);
+    double log = fastest_reading(records, rounds, true, sink);
+    if (words == 0 || log == 0)
+        return 1;
     std::printf("reading, decoding and echo: %.1f ns a record (the fastest of %d rounds of %d "
                 "records)\n",
-                fastest / record_count, rounds, record_count);
+                words, rounds, record_count);
+    std::printf("the same records as an observing log (--log): %.1f ns a record\n", log);
     return 0;
 }

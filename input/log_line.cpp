@@ -1,5 +1,7 @@
 #include "input/log_line.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "common/platform.h"
@@ -53,21 +55,81 @@ static bool is_real_date(const char* stamp)
     return day <= last_day;
 }
 
-// Splits the line into its first words.
-static void split_words(const char* line, std::size_t length, LogLine& out)
+// What each byte is to the splitting of a line into words.
+enum LineByte : unsigned char { word_byte, gap_byte, carriage_return };
+
+struct LineBytes {
+    LineByte of[256];
+};
+
+static constexpr LineBytes line_bytes = [] {
+    LineBytes kinds{};
+    kinds.of[' '] = gap_byte;
+    kinds.of['\t'] = gap_byte;
+    kinds.of['\r'] = carriage_return;
+    return kinds;
+}();
+
+// The bytes below 0x21 among the eight at `bytes`, each marked by its top
+// bit: blank, tab and CR are among them.  A byte is below 0x21 when its top
+// bit is clear and its low seven bits plus 0x5F do not reach 0x80; the sum
+// stays below 0x100 in every byte, so nothing carries into the next.
+static std::uint64_t low_bytes(const unsigned char* bytes)
 {
-    std::size_t at = 0;
-    out.word_count = 0;
-    while (out.word_count < log_words_read) {
-        while (at < length && is_blank(static_cast<unsigned char>(line[at])))
-            ++at;
-        if (at == length)
-            break;
-        std::size_t start = at;
-        while (at < length && !is_blank(static_cast<unsigned char>(line[at])))
-            ++at;
-        out.words[out.word_count++] = LogWord{line + start, at - start};
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    std::uint64_t at_least_0x21 = ((word & 0x7F * ones) + 0x5F * ones) | word;
+    return ~at_least_0x21 & 0x80 * ones;
+}
+
+// Where the splitting of a line stands: the byte after the last gap, and
+// the words so far.
+struct Splitting {
+    std::size_t word_start;
+    bool clean;  // no CR met among the words
+};
+
+// Takes the byte at `at`, one below 0x21: a gap ends the word before it,
+// if any; true once the line's words are all found.
+static bool take_low_byte(const char* line, std::size_t at, Splitting& split, LogLine& out)
+{
+    LineByte kind = line_bytes.of[static_cast<unsigned char>(line[at])];
+    if (kind == word_byte)
+        return false;  // another control byte belongs to its word
+    if (kind == carriage_return) {
+        split.clean = false;
+        return true;
     }
+    if (at > split.word_start)
+        out.words[out.word_count++] = LogWord{line + split.word_start, at - split.word_start};
+    split.word_start = at + 1;
+    return out.word_count == log_words_read;
+}
+
+// Splits the line into its first words: false, with the words unfinished,
+// when a CR stands among them, which a copy of the line without its CRs
+// must be split for instead.  The line is scanned eight bytes at a time
+// for its bytes below 0x21, and its last bytes one at a time; no byte
+// after the line is read.
+static bool split_words(const char* line, std::size_t length, LogLine& out)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line);
+    Splitting split{0, true};
+    out.word_count = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= length; at += 8)
+        for (std::uint64_t low = low_bytes(bytes + at); low != 0; low &= low - 1)
+            if (take_low_byte(line, at + static_cast<std::size_t>(std::countr_zero(low)) / 8, split,
+                              out))
+                return split.clean;
+    for (; at < length; ++at)
+        if (bytes[at] < 0x21 && take_low_byte(line, at, split, out))
+            return split.clean;
+    if (length > split.word_start)
+        out.words[out.word_count++] = LogWord{line + split.word_start, length - split.word_start};
+    return true;
 }
 
 static void refuse(LogLine& out, LineProblem problem, int detail = 0)
@@ -77,12 +139,27 @@ static void refuse(LogLine& out, LineProblem problem, int detail = 0)
     out.problem_detail = detail;
 }
 
+// True when the eight bytes at `bytes` are all digits: each byte's high
+// half is 3, and adding 6 to its low half carries into the high half only
+// above 9.  No sum leaves its byte.
+static bool eight_digits(const char* bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word & 0xF0 * ones) == 0x30 * ones &&
+           ((word + 0x06 * ones) & 0xF0 * ones) == 0x30 * ones;
+}
+
 // The stamp's problem, or none.
 static LineProblem check_stamp(const LogWord& stamp, int& detail)
 {
     if (stamp.length < stamp_digits)
         return LineProblem::stamp_not_digits;
-    for (std::size_t i = 0; i < stamp.length; ++i)
+    // The first twelve bytes in two overlapping words, then any more.
+    if (!eight_digits(stamp.bytes) || !eight_digits(stamp.bytes + stamp_digits - 8))
+        return LineProblem::stamp_not_digits;
+    for (std::size_t i = stamp_digits; i < stamp.length; ++i)
         if (!is_digit(static_cast<unsigned char>(stamp.bytes[i])))
             return LineProblem::stamp_not_digits;
     if (!is_real_date(stamp.bytes))
@@ -96,13 +173,13 @@ static LineProblem check_stamp(const LogWord& stamp, int& detail)
     return LineProblem::none;
 }
 
-void read_log_line(const char* line, std::size_t length, LogLine& out)
+// Judges a line whose words are split.
+static void judge_words(LogLine& out)
 {
     out.kind = LineKind::observation;
     out.problem = LineProblem::none;
     out.problem_detail = 0;
     out.fainter = out.uncertain = false;
-    split_words(line, length, out);
     if (out.word_count == 0 || out.words[name_word].bytes[0] == '#') {
         out.kind = LineKind::skipped;
         return;
@@ -152,6 +229,12 @@ void read_log_line(const char* line, std::size_t length, LogLine& out)
     std::memcpy(text, value.bytes + number, kept);
     text[kept] = '\0';
     out.observation = decode_observation(out.words[stamp_word].bytes, text);
+}
+
+void read_log_line(const char* line, std::size_t length, LogLine& out)
+{
+    split_words(line, length, out);
+    judge_words(out);
 }
 
 // The reason's text, built in place.
@@ -383,21 +466,19 @@ static void take_line(LogReading& reading, const unsigned char* bytes, std::size
     const RecordSelection& selection = *reading.selection;
     if (!may_be_of_star(bytes, length, selection))
         return;
-    // A CR LF line break leaves its CR at the end; any other CR is taken
-    // out of a copy of the line.
+    // A CR LF line break leaves its CR at the end; a CR among the words is
+    // taken out of a copy of the line.
     while (length > 0 && bytes[length - 1] == '\r')
         --length;
-    const char* text = reinterpret_cast<const char*>(bytes);
-    if (std::memchr(bytes, '\r', length) != nullptr) {
+    LogLine line;
+    if (!split_words(reinterpret_cast<const char*>(bytes), length, line)) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < length; ++i)
             if (bytes[i] != '\r')
                 clean_line[kept++] = static_cast<char>(bytes[i]);
-        text = clean_line;
-        length = kept;
+        split_words(clean_line, kept, line);
     }
-    LogLine line;
-    read_log_line(text, length, line);
+    judge_words(line);
     if (line.kind == LineKind::skipped || !is_selected(line, selection))
         return;
     if (line.kind == LineKind::not_observation) {

@@ -359,6 +359,76 @@ TEST(LogReader, ReadsALineLongerThanABlockByItsFirstBlock)
     EXPECT_EQ(named_problem(1), "4: the time stamp '1' is not 12 digits");
 }
 
+// The reader's lines against read_log_line() on the same lines with their
+// CRs taken out: random lines of words of every length around the reader's
+// eight-byte steps, gaps of blanks and tabs, control bytes inside words and
+// CRs anywhere.
+TEST(LogReader, SplitsEveryLineAsTheLineReaderDoes)
+{
+    // clang-format off
+    const char* words[] = {"RCRB", "S", "VSTAR2", "#x", "201708252030", "2017082521304", "20170825",
+                           "201708253459", "63", "<125", "64:", "8.3V", "1.2.3", "12,5", "Tny",
+                           "\x01Obs", "a\x0b" "b", "moon", ""};
+    const char* gaps[] = {" ", "\t", "  ", " \t "};
+    // clang-format on
+    std::uint32_t state = 5;
+    auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    std::string log;
+    std::string expected_echo_path = scratch_path("expected").string();
+    std::FILE* expected_echo = std::fopen(expected_echo_path.c_str(), "w+b");
+    ASSERT_NE(expected_echo, nullptr);
+    OutputStream expected;
+    static char expected_buffer[1 << 12];
+    output_start(expected, expected_echo, expected_buffer, sizeof expected_buffer);
+    long long expected_problems = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line;
+        if (next(4) == 0)
+            line = gaps[next(4)];
+        int count = 1 + static_cast<int>(next(6));
+        for (int w = 0; w < count; ++w) {
+            if (w > 0)
+                line += gaps[next(4)];
+            // Mostly a name, a stamp, a value and an observer in their places.
+            const std::uint32_t group_start[] = {0, 4, 8, 14, 14, 14};
+            const std::uint32_t group_size[] = {4, 4, 6, 5, 5, 5};
+            std::size_t pick = next(3) != 0 ? group_start[w] + next(group_size[w])
+                                            : next(std::size(words));
+            line += words[pick % std::size(words)];
+        }
+        std::string clean = line;
+        for (int cr = static_cast<int>(next(3)); cr > 0; --cr)
+            line.insert(next(static_cast<std::uint32_t>(line.size()) + 1), 1, '\r');
+        LogLine judged;
+        read_log_line(clean.data(), clean.size(), judged);
+        if (judged.kind == LineKind::not_observation)
+            ++expected_problems;
+        else if (judged.kind == LineKind::observation && judged.fainter)
+            echo_fainter_observation(expected, judged.observation);
+        else if (judged.kind == LineKind::observation)
+            echo_observation(expected, judged.observation);
+        log += line;
+        log += next(2) == 0 ? "\n" : "\r\n";
+    }
+    output_flush(expected);
+    std::rewind(expected_echo);
+    std::string expected_text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, expected_echo)) > 0;)
+        expected_text.append(buffer, got);
+    std::fclose(expected_echo);
+    std::filesystem::remove(expected_echo_path);
+
+    Reading r = read_bytes(log);
+    EXPECT_GT(r.result.count, 100);
+    EXPECT_GT(expected_problems, 100);
+    EXPECT_EQ(r.echo, expected_text);
+    EXPECT_EQ(problems.count, expected_problems);
+}
+
 TEST(LogReader, KeepsOnlyTheSelectedRecords)
 {
     const std::string log = "RCRB 201708252030 63 Tny\n"
