@@ -33,10 +33,10 @@ static bool read_digits(const char* text, int count, int& value)
 {
     value = 0;
     for (int i = 0; i < count; ++i) {
-        unsigned digit = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
-        if (digit > 9)
+        int digit = static_cast<unsigned char>(text[i]) - '0';
+        if (digit < 0 || digit > 9)
             return false;
-        value = value * 10 + static_cast<int>(digit);
+        value = value * 10 + digit;
     }
     return true;
 }
