@@ -87,7 +87,10 @@ std::size_t favoured_write_size(std::FILE* stream);
 //           file but shares writing it.
 //   direct  where no temporary file can be made beside the file (a folder
 //           that takes no new file), and for devices, FIFOs and consoles,
-//           the plots are written straight into the file.
+//           the plots are written straight into the file; an earlier
+//           regular file is written over from its start and cut to the new
+//           plots' length at the commit, so that a replacement discarded
+//           before anything was written leaves it as it was.
 //
 // A file that refuses writing (read-only, on a read-only file system,
 // immutable, held by a program that shares no writing) is refused whatever
@@ -119,6 +122,7 @@ struct Replacement {
     long long folder;                     // POSIX: the folder's descriptor, or -1
     long long earlier;                    // the earlier file opened to be written over, or -1
     bool earlier_had_plots;               // the earlier file was not empty
+    bool cut_at_commit;                   // direct: the file is cut where the plots end
     ReplaceStep failed;                   // the step that failed, and the system's error
     int error;
 };

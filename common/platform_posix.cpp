@@ -412,13 +412,11 @@ static void open_existing(Replacement& replacement, const char* base, const stru
     int temporary = regular ? make_temporary(replacement, rename ? named.st_mode & 07777 : 0600)
                             : -1;
     if (temporary < 0) {
+        // Cut only once the plots are written: a replacement discarded
+        // before leaves the earlier plots as they were.
         replacement.way = ReplaceWay::direct;
         replacement.earlier = -1;
-        if (regular && ftruncate(earlier, 0) != 0) {
-            int error = errno;
-            close(earlier);
-            return fail_opening(replacement, error);
-        }
+        replacement.cut_at_commit = regular;
         if (!stream_on(replacement, earlier))
             fail_opening(replacement, replacement.error);
         return;
@@ -583,12 +581,23 @@ bool commit_replacement(Replacement& replacement)
     case ReplaceWay::copy:
         done = commit_by_copy(replacement);
         break;
-    case ReplaceWay::direct:
-        done = std::fclose(replacement.stream) == 0;
+    case ReplaceWay::direct: {
+        // An earlier file written over is cut where the new plots end.
+        done = std::fflush(replacement.stream) == 0;
+        if (done && replacement.cut_at_commit) {
+            off_t end = ftello(replacement.stream);
+            done = end >= 0 && ftruncate(fileno(replacement.stream), end) == 0;
+        }
+        int error = errno;
+        if (std::fclose(replacement.stream) != 0 && done) {
+            done = false;
+            error = errno;
+        }
         replacement.stream = nullptr;
         if (!done)
-            fail_step(replacement, ReplaceStep::write, errno);
+            fail_step(replacement, ReplaceStep::write, error);
         break;
+    }
     }
     close_held(replacement.folder);
     return done;

@@ -300,18 +300,16 @@ static void fail_opening(Replacement& replacement, DWORD error)
     close_held(replacement.earlier);
 }
 
-// The plots straight into `earlier`, emptied first, or into the file as
-// fopen() opens it when there is none.
+// The plots straight into `earlier`, a file on disk cut where they end
+// once they are all written (so that a replacement discarded before leaves
+// it as it was), or into the file as fopen() opens it when there is none.
 static void open_direct(Replacement& replacement, HANDLE earlier)
 {
     replacement.way = ReplaceWay::direct;
     if (earlier == INVALID_HANDLE_VALUE) {
         replacement.stream = open_named(replacement.name, replacement.encoding, "wb", L"wb");
-    } else if (GetFileType(earlier) == FILE_TYPE_DISK && !SetEndOfFile(earlier)) {
-        DWORD error = GetLastError();
-        CloseHandle(earlier);
-        return fail_step(replacement, ReplaceStep::open, error);
     } else {
+        replacement.cut_at_commit = GetFileType(earlier) == FILE_TYPE_DISK;
         replacement.stream = stream_on(earlier);
     }
     if (replacement.stream == nullptr)
@@ -540,11 +538,17 @@ bool commit_replacement(Replacement& replacement)
     case ReplaceWay::direct:
         break;
     }
+    // An earlier file written over is cut where the new plots end: its
+    // handle's position, after the last write.
+    bool cut = !replacement.cut_at_commit || (std::fflush(replacement.stream) == 0 &&
+                                              SetEndOfFile(reinterpret_cast<HANDLE>(
+                                                  _get_osfhandle(_fileno(replacement.stream)))));
+    DWORD error = GetLastError();
     bool closed = std::fclose(replacement.stream) == 0;
     replacement.stream = nullptr;
-    if (!closed)
-        fail_step(replacement, ReplaceStep::write, GetLastError());
-    return closed;
+    if (!cut || !closed)
+        fail_step(replacement, ReplaceStep::write, cut ? GetLastError() : error);
+    return cut && closed;
 }
 
 void discard_replacement(Replacement& replacement)

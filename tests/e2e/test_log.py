@@ -392,6 +392,32 @@ class NothingToPlot(Case):
                          if not WINDOWS else b"\\Anightplot: lc.txt: [^\\n]*\r\n\\Z")
         self.assertTrue(os.path.isdir(os.path.join(self.folder, "lc.txt")))
 
+    def test_a_plot_file_written_in_place_is_kept_and_then_cut_to_the_new_plots(self):
+        # In a folder that takes no new file a writable lc.txt is written in
+        # place: with nothing to plot it keeps every byte; a run that plots
+        # writes over it and cuts it where the new plots end.
+        if WINDOWS or os.geteuid() != 0:
+            self.skipTest("needs POSIX permissions and root to run as another user")
+        one = b"S 201708252100 12 A\n"
+        expected = self.run_tool(["-y", "2", "-x", "4", "one.txt"], one, name="one.txt").file()
+        earlier = EARLIER * 50
+        self.put("lc.txt", earlier)
+        self.put("empty.txt", b"")
+        os.chmod(os.path.join(self.folder, "lc.txt"), 0o666)
+        os.chmod(self.folder, 0o555)
+        self.addCleanup(os.chmod, self.folder, 0o755)
+        user = ["setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"]
+        run = Run(subprocess.run(user + TOOL + ["empty.txt"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, cwd=self.folder, timeout=60), self.folder)
+        self.assertRun(run, 1, b"", b"nightplot: empty.txt: no records\n")
+        self.assertEqual(run.file(), earlier)
+        run = Run(subprocess.run(user + TOOL + ["-y", "2", "-x", "4", "one.txt"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.folder,
+                                 timeout=60), self.folder)
+        self.assertEqual((run.status, run.errors), (0, b""))
+        self.assertEqual(run.file(), expected)
+        self.assertEqual(run.left(), [])
+
     def test_help_and_version_are_no_run(self):
         for args in (["--help"], ["--version"], ["--log", "--star", "X", "--help"]):
             run = self.run_tool(args)
