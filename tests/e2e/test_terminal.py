@@ -48,7 +48,11 @@ class Terminal(unittest.TestCase):
         return plot
 
     def screen(self, locale):
-        environment = dict(os.environ, LANG=locale, LC_ALL=locale, TERM="xterm")
+        # The typed answers' history goes to the test's own home folder.
+        environment = dict(os.environ, LANG=locale, LC_ALL=locale, TERM="xterm",
+                           HOME=self.folder)
+        for name in ("XDG_STATE_HOME", "NIGHTPLOT_HISTORY"):
+            environment.pop(name, None)
         environment.pop("TMUX", None)
         command = ["sh", "-c", '"$0"; echo "STATUS=$?"', TOOL]
         screen = Screen(self.folder, command, environment)
