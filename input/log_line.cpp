@@ -64,9 +64,9 @@ struct LineBytes {
 
 static constexpr LineBytes line_bytes = [] {
     LineBytes kinds{};
-    kinds.of[' '] = gap_byte;
-    kinds.of['\t'] = gap_byte;
-    kinds.of['\r'] = carriage_return;
+    kinds.of[static_cast<unsigned char>(' ')] = gap_byte;
+    kinds.of[static_cast<unsigned char>('\t')] = gap_byte;
+    kinds.of[static_cast<unsigned char>('\r')] = carriage_return;
     return kinds;
 }();
 
