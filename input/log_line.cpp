@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "input/julian_date.h"
+#include "input/low_bytes.h"
 
 // The words of a line, in their order.
 constexpr int name_word = 0;
@@ -38,21 +40,11 @@ static int two_digits(const char* text)
     return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
-static bool is_leap_year(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
+// A stamp of digits whose YYYYMMDD is a day of the calendar.
 static bool is_real_date(const char* stamp)
 {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int year = two_digits(stamp) * 100 + two_digits(stamp + 2);
-    int month = two_digits(stamp + 4);
-    int day = two_digits(stamp + 6);
-    if (month < 1 || month > 12 || day < 1)
-        return false;
-    int last_day = month == 2 && is_leap_year(year) ? 29 : days[month - 1];
-    return day <= last_day;
+    return is_calendar_day(two_digits(stamp) * 100 + two_digits(stamp + 2), two_digits(stamp + 4),
+                           two_digits(stamp + 6));
 }
 
 // What each byte is to the splitting of a line into words.
@@ -69,20 +61,6 @@ static constexpr LineBytes line_bytes = [] {
     kinds.of[static_cast<unsigned char>('\r')] = carriage_return;
     return kinds;
 }();
-
-// The bytes below 0x21 among the eight at `bytes`, each marked by its top
-// bit: blank, tab and CR are among them.  A byte is below 0x21 when its top
-// bit is clear and its low seven bits plus 0x5F do not reach 0x80; the sum
-// stays below 0x100 in every byte, so nothing carries into the next.
-static std::uint64_t low_bytes(const unsigned char* bytes)
-{
-    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    std::uint64_t at_least_0x21 = ((word & 0x7F * ones) + 0x5F * ones) | word;
-    return ~at_least_0x21 & 0x80 * ones;
-}
 
 // Where the splitting of a line stands: the byte after the last gap, and
 // the words so far.

@@ -8,6 +8,7 @@
 #include "common/platform.h"
 #include "input/decimal_field.h"
 #include "input/julian_date.h"
+#include "input/low_bytes.h"
 #include "input/time_stamp.h"
 
 // The text rules of a data file, applied here so that they are the same on
@@ -141,21 +142,6 @@ static bool read_token(DataBytes& in, char* field, bool& cut)
 // four tokens of at most 31 bytes, each ended by white space or by a CR and
 // white space (a CR LF line break), with no other CR and no other control
 // byte.  Every other record is read by read_token().
-
-// The bytes below 0x21 among the eight at `bytes`, each marked by its top
-// bit: the only bytes that can end a token or stand between two.  A byte is
-// below 0x21 when its top bit is clear and its low seven bits plus 0x5F do
-// not reach 0x80; the sum stays below 0x100 in every byte, so nothing
-// carries from one byte to the next.
-static std::uint64_t low_bytes(const unsigned char* bytes)
-{
-    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    std::uint64_t at_least_0x21 = ((word & 0x7F * ones) + 0x5F * ones) | word;
-    return ~at_least_0x21 & 0x80 * ones;
-}
 
 // Copies `count` bytes, 1 to 31, in a few moves of fixed size: two that
 // overlap cover any count from one size to twice it.  Only those `count`
