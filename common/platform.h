@@ -113,18 +113,18 @@ enum class ReplaceStep {
 constexpr std::size_t temporary_name_size = 32;
 
 struct Replacement {
-    std::FILE* stream;  // the plots go here: the temporary file or the file
-    ReplaceWay way;
-    const char* name;  // the plot file, as given
-    NameEncoding encoding;
-    std::size_t folder_length;            // the bytes of `name` before its last part
-    char temporary[temporary_name_size];  // the temporary file's name in that folder, or ""
-    long long folder;                     // POSIX: the folder's descriptor, or -1
-    long long earlier;                    // the earlier file opened to be written over, or -1
-    bool earlier_had_plots;               // the earlier file was not empty
-    bool cut_at_commit;                   // direct: the file is cut where the plots end
-    ReplaceStep failed;                   // the step that failed, and the system's error
-    int error;
+    std::FILE* stream = nullptr;  // the plots go here: the temporary file or the file
+    ReplaceWay way = ReplaceWay::direct;
+    const char* name = nullptr;  // the plot file, as given
+    NameEncoding encoding = NameEncoding::system;
+    std::size_t folder_length = 0;           // the bytes of `name` before its last part
+    char temporary[temporary_name_size]{};   // the temporary file's name in that folder, or ""
+    long long folder = -1;                   // POSIX: the folder's descriptor, or -1
+    long long earlier = -1;                  // the earlier file opened to be written over, or -1
+    bool earlier_had_plots = false;          // the earlier file was not empty
+    bool cut_at_commit = false;              // direct: the file is cut where the plots end
+    ReplaceStep failed = ReplaceStep::none;  // the step that failed, and the system's error
+    int error = 0;
 };
 
 // Fills `replacement` for new plots in the plot file `name`, as the rule

@@ -439,11 +439,8 @@ static void open_existing(Replacement& replacement, const char* base, const stru
 void open_replacement(Replacement& replacement, const char* name, NameEncoding encoding)
 {
     replacement = Replacement{};
-    replacement.way = ReplaceWay::direct;
     replacement.name = name;
     replacement.encoding = encoding;
-    replacement.folder = -1;
-    replacement.earlier = -1;
     const char* slash = std::strrchr(name, '/');
     replacement.folder_length = slash != nullptr ? static_cast<std::size_t>(slash - name) + 1 : 0;
     const char* base = name + replacement.folder_length;
@@ -649,9 +646,9 @@ static bool names_shift_jis(const char* codeset)
     return false;
 }
 
-// The codeset of the user's locale, asked for without leaving the program in
-// that locale: everything else runs in the "C" locale.
-static bool locale_codeset_is_shift_jis()
+// The codeset of the user's locale, asked for once, without leaving the
+// program in that locale: everything else runs in the "C" locale.
+static bool ask_codeset_is_shift_jis()
 {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     char saved[256] = "C";
@@ -663,6 +660,12 @@ static bool locale_codeset_is_shift_jis()
         shift_jis = codeset != nullptr && names_shift_jis(codeset);
     }
     std::setlocale(LC_CTYPE, saved);
+    return shift_jis;
+}
+
+static bool locale_codeset_is_shift_jis()
+{
+    static const bool shift_jis = ask_codeset_is_shift_jis();
     return shift_jis;
 }
 

@@ -328,11 +328,8 @@ static void write_temporary(Replacement& replacement, HANDLE temporary, ReplaceW
 void open_replacement(Replacement& replacement, const char* name, NameEncoding encoding)
 {
     replacement = Replacement{};
-    replacement.way = ReplaceWay::direct;
     replacement.name = name;
     replacement.encoding = encoding;
-    replacement.folder = -1;
-    replacement.earlier = -1;
     for (const char* c = name; *c != '\0'; ++c)
         if (*c == '\\' || *c == '/' || *c == ':')
             replacement.folder_length = static_cast<std::size_t>(c - name) + 1;

@@ -58,9 +58,13 @@ static const char columns_complaint[] = "x axis must be an integer from 4 to 79.
 static_assert(min_rows == 2 && max_rows == 79 && min_columns == 4 && max_columns == 79,
               "the complaints name the ranges");
 
-// The two axis questions: prompt, range, the complaint about an answer
-// outside it, and the setting the answer goes to.
+// The questions, by number, as the line editor keeps their answers apart.
+enum Question { name_question, ut_question, rows_question, columns_question };
+
+// The two axis questions: their number, prompt, range, the complaint about
+// an answer outside it, and the setting the answer goes to.
 struct AxisQuestion {
+    Question number;
     const char* prompt;
     int low, high;
     const char* complaint;
@@ -68,8 +72,9 @@ struct AxisQuestion {
 };
 
 static const AxisQuestion axis_questions[] = {
-    {rows_prompt, min_rows, max_rows, rows_complaint, &RunSettings::rows},
-    {columns_prompt, min_columns, max_columns, columns_complaint, &RunSettings::columns},
+    {rows_question, rows_prompt, min_rows, max_rows, rows_complaint, &RunSettings::rows},
+    {columns_question, columns_prompt, min_columns, max_columns, columns_complaint,
+     &RunSettings::columns},
 };
 
 // An axis answer is kept up to 4095 bytes; a longer one is refused, since
@@ -140,9 +145,6 @@ static bool console_is_apart(const Typing& typing)
 {
     return &typing.shown != &typing.console;
 }
-
-// The questions, by number, as the line editor keeps their answers apart.
-enum Question { name_question, ut_question, rows_question, columns_question };
 
 // Reads the next line typed to `question` after its prompt.  Keeps its
 // first size - 1 bytes in `line`, NUL-terminated and without CRs, and its
@@ -429,13 +431,13 @@ static const char* ask_typed_universal_time(Typing& typing, RunSettings& setting
 }
 
 // Asks an axis question until the answer is an integer in its range.
-static const char* ask_typed_axis(Typing& typing, int number, const AxisQuestion& question,
+static const char* ask_typed_axis(Typing& typing, const AxisQuestion& question,
                                   RunSettings& settings)
 {
     static char line[axis_answer_size];
     std::size_t length = 0;
-    while (ask_typed_answer(typing, number, question.prompt, question.prompt, line, sizeof line,
-                            length)) {
+    while (ask_typed_answer(typing, question.number, question.prompt, question.prompt, line,
+                            sizeof line, length)) {
         if (answers_axis(question, line, sizeof line, length, settings))
             return nullptr;
         output_text(typing.shown, question.complaint);
@@ -448,10 +450,9 @@ static const char* ask_typed_settings(Typing& typing, RunSettings& settings, std
     const char* failure = ask_typed_data_file(typing, settings, data);
     if (failure == nullptr)
         failure = ask_typed_universal_time(typing, settings);
-    int number = rows_question;
     for (const AxisQuestion& question : axis_questions)
         if (failure == nullptr)
-            failure = ask_typed_axis(typing, number++, question, settings);
+            failure = ask_typed_axis(typing, question, settings);
     output_flush(typing.shown);
     if (failure == nullptr) {
         save_typed_answers();

@@ -109,12 +109,7 @@ static int fail_naming(OutputStream& console, const char* message, const char* n
 // and the reason, as "nightplot: NAME: REASON".
 static void report_file_error(OutputStream& errors, const char* name, const char* reason)
 {
-    output_text(errors, "nightplot: ");
-    output_text(errors, name);
-    output_text(errors, ": ");
-    output_text(errors, text_for_stream(reason, NameEncoding::utf8, errors.stream));
-    output_text(errors, "\n");
-    output_flush(errors);
+    report_again(errors, name, text_for_stream(reason, NameEncoding::utf8, errors.stream));
 }
 
 // Ends the run with status 1 after a failure on the file `name`: the
