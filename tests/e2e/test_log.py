@@ -8,15 +8,15 @@ line breaks are the platform's own: with --windows every expected "\\n" of
 theirs is "\\r\\n"; the plot file is CR LF everywhere.
 """
 
-import argparse
 import os
 import random
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
+
+import tool_tests
 
 TOOL = []        # the command that runs the program (emulator first, if any)
 WINDOWS = False  # a Windows executable: CR LF console lines
@@ -427,19 +427,9 @@ class NothingToPlot(Case):
 
 def main():
     global TOOL, WINDOWS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--tool", required=True, help="the nightplot executable")
-    parser.add_argument("--emulator", default="", help="a command that runs the executable")
-    parser.add_argument("--windows", action="store_true",
-                        help="the program is a Windows executable: CR LF console lines")
-    args, rest = parser.parse_known_args()
-    TOOL = ([args.emulator] if args.emulator else []) + [os.path.abspath(args.tool)]
+    TOOL, args, rest = tool_tests.tool_command_line()
     WINDOWS = args.windows
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=1).result
-    failed = len(result.failures) + len(result.errors)
-    skipped = len(result.skipped)
-    print("%d passed, %d failed, %d skipped" % (result.testsRun - failed - skipped, failed, skipped))
-    sys.exit(1 if failed or result.testsRun == 0 else 0)
+    tool_tests.run_tests(rest)
 
 
 if __name__ == "__main__":

@@ -14,10 +14,11 @@ import shutil
 import stat
 import struct
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
+
+import tool_tests
 
 TOOL = []            # the command that runs the program (emulator first, if any)
 CONSOLE_CRLF = False
@@ -1266,20 +1267,11 @@ class LargeInputs(Case):
 def main():
     global TOOL, CONSOLE_CRLF, WINDOWS, HOLDER
     parser = argparse.ArgumentParser()
-    parser.add_argument("--tool", required=True, help="the nightplot executable")
-    parser.add_argument("--emulator", default="", help="a command that runs the executable")
-    parser.add_argument("--windows", action="store_true",
-                        help="the program is a Windows executable: CR LF console lines")
     parser.add_argument("--holder", help="the Windows program that holds a file open")
-    args, rest = parser.parse_known_args()
+    TOOL, args, rest = tool_tests.tool_command_line(parser)
     HOLDER = args.holder
-    TOOL = ([args.emulator] if args.emulator else []) + [os.path.abspath(args.tool)]
     CONSOLE_CRLF = WINDOWS = args.windows
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=1).result
-    failed = len(result.failures) + len(result.errors)
-    skipped = len(result.skipped)
-    print("%d passed, %d failed, %d skipped" % (result.testsRun - failed - skipped, failed, skipped))
-    sys.exit(1 if failed or result.testsRun == 0 else 0)
+    tool_tests.run_tests(rest)
 
 
 if __name__ == "__main__":
