@@ -220,6 +220,21 @@ static Target target_kind()
     return replaceable ? Target::replaceable : Target::other;
 }
 
+// Another program may hold the plot file for a moment (a second run
+// checking it, a virus scanner): a replacement refused for that is tried
+// again for up to two seconds.
+static bool held_for_a_moment(DWORD error, int attempt)
+{
+    constexpr int attempts = 40;
+    constexpr DWORD pause_milliseconds = 50;
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
+         error != ERROR_UNABLE_TO_REMOVE_REPLACED && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) ||
+        attempt == attempts)
+        return false;
+    Sleep(pause_milliseconds);
+    return true;
+}
+
 // The earlier file opened for writing over, sharing everything, as a
 // program that writes a file in place opens it: refused when it is
 // read-only, denied, or held by a program that shares no writing.
@@ -343,6 +358,12 @@ void open_replacement(Replacement& replacement, const char* name, NameEncoding e
         return write_temporary(replacement, temporary, ReplaceWay::rename);
     }
     HANDLE earlier = open_earlier();
+    // A second run may hold it for a moment while it puts its own plots in.
+    for (int attempt = 1;
+         earlier == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION &&
+         held_for_a_moment(ERROR_SHARING_VIOLATION, attempt);
+         ++attempt)
+        earlier = open_earlier();
     if (earlier == INVALID_HANDLE_VALUE) {
         if (kind == Target::replaceable)
             return fail_step(replacement, ReplaceStep::open, GetLastError());
@@ -439,21 +460,6 @@ static bool commit_by_copy(Replacement& replacement)
     else if (copied)
         DeleteFileW(temporary_path);
     return copied;
-}
-
-// Another program may hold the plot file for a moment (a second run
-// checking it, a virus scanner): a replacement refused for that is tried
-// again for up to two seconds.
-static bool held_for_a_moment(DWORD error, int attempt)
-{
-    constexpr int attempts = 40;
-    constexpr DWORD pause_milliseconds = 50;
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
-         error != ERROR_UNABLE_TO_REMOVE_REPLACED && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) ||
-        attempt == attempts)
-        return false;
-    Sleep(pause_milliseconds);
-    return true;
 }
 
 // ReplaceFileW() over an earlier file, which keeps its attributes, ACL and
