@@ -1115,8 +1115,8 @@ class PlotFileFate(Case):
     def test_a_plot_file_held_open_by_a_viewer(self):
         command = self.holder("hold")
         # A viewer that shares writing gets the new plots; one that shares
-        # only reading keeps the earlier ones, refused at once with the
-        # reason.
+        # only reading keeps the earlier ones, refused with the reason
+        # before anything is written (after two seconds of trying again).
         for sharing, status in (("rw", 0), ("rwd", 0), ("r", 1)):
             with self.subTest(sharing=sharing):
                 self.keep_older_plot()
