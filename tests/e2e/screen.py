@@ -11,15 +11,24 @@ Every wait, and every tmux command, has TIMEOUT seconds, however loaded the
 machine: a wait captures the screen again until its text is there or its
 time is up, a capture that failed included.  What tmux says on its standard
 error goes into the failure's message, not the test log.
+
+A Unix socket's path may have at most 107 bytes, which a clone in a deep
+folder passes in its own build folder: each screen's socket lies in a short
+folder of its own under /tmp (or $XDG_RUNTIME_DIR), removed when the screen
+closes.  The window is WIDTH columns wide, so that no line a test looks for
+is wrapped, not even a path of a clone 200 characters deep: Wine's console
+breaks a long line itself, which no joining of tmux's wrapped lines mends.
 """
 
 import os
-import itertools
+import shutil
 import subprocess
+import tempfile
 import time
 
 TIMEOUT = 120  # seconds for one screen to appear, or one tmux command to end
-SOCKETS = itertools.count()
+WIDTH = 400
+HEIGHT = 40
 
 DATA_PROMPT = "data file name = "
 UT_PROMPT = "UTに変換しますか (y/n) "
@@ -32,12 +41,17 @@ class Screen:
         self.environment = environment
         # A socket of its own for each screen: a server just told to end may
         # still hold the last one.
-        self.socket = os.path.join(folder, "tmux-%d.socket" % next(SOCKETS))
+        self.sockets = tempfile.mkdtemp(prefix="nightplot-tmux-", dir=short_folder())
+        self.socket = os.path.join(self.sockets, "socket")
         config = os.path.join(folder, "tmux.conf")
         with open(config, "w") as f:
             f.write("set -g history-limit 10000\nset -g remain-on-exit on\n")
-        self.tmux("-f", config, "new-session", "-d", "-x", "100", "-y", "40", "-c", folder,
-                  *command)
+        try:
+            self.tmux("-f", config, "new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT),
+                      "-c", folder, *command)
+        except BaseException:
+            self.close()
+            raise
 
     def tmux(self, *arguments):
         """What the tmux command prints; fails when it fails or takes TIMEOUT."""
@@ -93,9 +107,23 @@ class Screen:
                                "%r %d times" % (wanted, count))
 
     def close(self):
+        """Ends the server and removes its socket's folder; a second call
+        does nothing."""
+        if self.sockets is None:
+            return
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.environment,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+        shutil.rmtree(self.sockets, ignore_errors=True)
+        self.sockets = None
 
+
+def short_folder():
+    """A folder whose path leaves a socket's name room: the session's
+    runtime folder when it is short and ours, else /tmp."""
+    runtime = os.environ.get("XDG_RUNTIME_DIR", "")
+    if runtime.startswith("/") and len(runtime) < 40 and os.access(runtime, os.W_OK | os.X_OK):
+        return runtime
+    return "/tmp"
 
 
 def type_slips(screen, missing_name, quoted_name, ut_answer, reason_of_missing):
