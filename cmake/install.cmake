@@ -5,11 +5,11 @@
 # benchmark and the examples; packed as a .tar.gz of that tree.
 # Windows: one folder holding nightplot.exe, README.txt (a short guide made
 # from doc/README.txt.in, in Shift_JIS with CR LF, which both Notepad and
-# `type` at code page 932 show right on a Japanese system), LICENSE.txt (CR
-# LF) and the examples; packed as nightplot-VERSION-win64.zip.
+# `type` at code page 932 show right on a Japanese system), LICENSE.txt and
+# the examples, all with CR LF; packed as nightplot-VERSION-win64.zip.
 include(GNUInstallDirs)
 
-set(nightplot_examples examples/night.txt examples/stars.txt examples/log.txt)
+set(nightplot_examples examples/night.txt examples/stars.txt examples/log.txt examples/season.txt)
 
 if(WIN32)
   # glibc's iconv knows code page 932 as CP932.
@@ -35,7 +35,19 @@ if(WIN32)
   file(WRITE ${PROJECT_BINARY_DIR}/LICENSE.txt "${licence}")
   install(TARGETS nightplot RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
-  install(FILES ${nightplot_examples} DESTINATION examples)
+  # Every example with CR LF, as Notepad and the other Windows tools write
+  # a text file; some are kept with LF in the source.
+  set(windows_examples)
+  foreach(example ${nightplot_examples})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${example})
+    file(READ ${PROJECT_SOURCE_DIR}/${example} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    get_filename_component(name ${example} NAME)
+    file(WRITE ${PROJECT_BINARY_DIR}/examples/${name} "${text}")
+    list(APPEND windows_examples ${PROJECT_BINARY_DIR}/examples/${name})
+  endforeach()
+  install(FILES ${windows_examples} DESTINATION examples)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME nightplot-${PROJECT_VERSION}-win64)
 else()

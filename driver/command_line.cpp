@@ -40,6 +40,11 @@ const char usage_text[] =
     "plot gives the whole JD.  A run with no record to plot leaves the plot file\n"
     "as it was.\n"
     "\n"
+    "Environment, on POSIX systems: NIGHTPLOT_HISTORY names the file that keeps\n"
+    "typed answers (empty: none), by default under XDG_STATE_HOME or HOME;\n"
+    "LC_ALL, LC_MESSAGES and LANG give the language of the system's reasons, and\n"
+    "LC_CTYPE the terminal's encoding.  The manual page, nightplot(1), says more.\n"
+    "\n"
     "Exit status: 0 after a complete run, 1 after a failure or when there is no\n"
     "record to plot, 2 after a usage error.\n";
 static_assert(default_rows == 20 && default_columns == 78 && min_rows == 2 && max_rows == 79 &&

@@ -43,7 +43,9 @@ LINUX_FILES = {
     "share/doc/nightplot/night.txt",
     "share/doc/nightplot/stars.txt",
     "share/doc/nightplot/log.txt",
+    "share/doc/nightplot/season.txt",
 }
+EXAMPLES = ("night.txt", "stars.txt", "log.txt", "season.txt")
 
 # A fresh account's ~/.profile as Debian's /etc/skel gives it, as far as PATH
 # goes: ~/.local/bin on PATH when the folder exists as the profile runs.
@@ -53,8 +55,8 @@ if [ -d "$HOME/.local/bin" ] ; then
 fi
 """
 
-WINDOWS_FILES = {"nightplot.exe", "README.txt", "LICENSE.txt", "examples/night.txt",
-                 "examples/stars.txt", "examples/log.txt"}
+WINDOWS_FILES = {"nightplot.exe", "README.txt", "LICENSE.txt"} | {
+    "examples/" + name for name in EXAMPLES}
 
 
 def source(name):
@@ -69,9 +71,12 @@ def expected_plots():
 
 
 def install_blocks():
-    """The README's install commands, block by block."""
+    """The README's install and uninstall commands, block by block."""
     section = documents.markdown_section(documents.read("README.md"), "## Installing")
     return documents.markdown_blocks(section)
+
+
+UNINSTALL = re.compile(r"^(sudo )?xargs -d '\\n' rm -f -- < build/release/install_manifest.txt$")
 
 
 def installed_files(root):
@@ -123,6 +128,23 @@ class Package(unittest.TestCase):
             self.assertIn('"nightplot %s"' % VERSION, f.readline())
         self.check_links(os.path.join(prefix, "share/doc/nightplot"))
 
+    def test_the_documents_name_what_is_installed(self):
+        # Every example a document uses is installed and packed, and the
+        # lists of what is installed name each example.
+        texts = {name: documents.read(name) for name in
+                 ("README.md", "README.ja.md", "doc/nightplot.1.in", "doc/README.txt.in")}
+        for name, text in texts.items():
+            for used in set(re.findall(r"examples[/\\]([\w-]+\.txt)", text)):
+                with self.subTest(document=name, example=used):
+                    self.assertIn(used, EXAMPLES)
+        section = documents.markdown_section(texts["README.md"], "## Installing")
+        listed = re.search(r"the examples ((?:`[^`]+`,?\s+)+and\s+`[^`]+`)", section)
+        self.assertIsNotNone(listed, "README.md lists no installed examples")
+        self.assertEqual(set(re.findall(r"`([^`]+)`", listed.group(1))), set(EXAMPLES))
+        files = texts["doc/nightplot.1.in"].split("\n.SH FILES\n")[1].split("\n.SH ")[0]
+        named = set(re.findall(r"^\.IR? (?:\S*/)?([\w-]+\.txt)", files, re.M)) - {"lc.txt"}
+        self.assertEqual(named, set(EXAMPLES))
+
     def check_links(self, folder):
         """Every link of the installed Markdown documents to a file of their
         own leads to an installed file."""
@@ -141,16 +163,18 @@ class Package(unittest.TestCase):
         self.assertGreater(checked, 5)
 
     def run_readme_block(self, marker, wrap):
-        """Runs the README's install block holding `marker`, line by line as
+        """Runs the README's install block with a line that `marker` (a
+        regular expression) finds, line by line as
         `wrap` gives each to sh, in a folder whose build/release is this
         build; checks each line's run by what it is.  The block is one
         login: a line that sources ~/.profile is run again before each line
         after it."""
-        blocks = [b for b in install_blocks() if any(marker in line for line in b)]
+        blocks = [b for b in install_blocks() if any(re.search(marker, line) for line in b)]
         self.assertEqual(len(blocks), 1, marker)
         folder = os.path.join(self.work, "source")
-        os.makedirs(os.path.join(folder, "build"))
-        os.symlink(BUILD, os.path.join(folder, "build/release"))
+        if not os.path.exists(folder):
+            os.makedirs(os.path.join(folder, "build"))
+            os.symlink(BUILD, os.path.join(folder, "build/release"))
         checked = 0
         sourced = []
         for line in blocks[0]:
@@ -172,6 +196,8 @@ class Package(unittest.TestCase):
                 self.assertIn(b"DIAGNOSTICS", done.stdout)
                 self.assertIn(b"nightplot - plot time-stamped measurements", done.stdout)
                 checked += 1
+            elif UNINSTALL.match(line):
+                checked += 1
             else:
                 self.fail("an install command that this test does not know: %r" % line)
         self.assertGreater(checked, 0)
@@ -191,8 +217,11 @@ class Package(unittest.TestCase):
         self.environment.pop("MANPATH", None)
         local_bin = os.path.join(home, ".local/bin")
         self.assertNotIn(local_bin, self.environment["PATH"].split(os.pathsep))
-        self.run_readme_block("--prefix ~/.local", lambda line: line)
+        self.run_readme_block(r"--prefix ~/\.local", lambda line: line)
         self.assertTrue(os.access(os.path.join(home, ".local/bin/nightplot"), os.X_OK))
+        # Its uninstall removes every file the install put there.
+        self.run_readme_block(r"^xargs ", lambda line: line)
+        self.assertEqual(installed_files(os.path.join(home, ".local")), set())
 
     def test_the_readme_installs_for_everyone(self):
         if WINDOWS:
@@ -212,8 +241,10 @@ class Package(unittest.TestCase):
             os.makedirs(keep, exist_ok=True)
             script = ("mount --bind %s /usr/local && %s" % (keep, command))
             return " ".join(namespace) + " sh -c '%s'" % script.replace("'", "'\\''")
-        self.run_readme_block("sudo cmake --install", in_namespace)
+        self.run_readme_block(r"^sudo cmake --install", in_namespace)
         self.assertTrue(os.path.exists(os.path.join(self.work, "usr-local/bin/nightplot")))
+        self.run_readme_block(r"^sudo xargs ", in_namespace)
+        self.assertEqual(installed_files(os.path.join(self.work, "usr-local")), set())
 
     def test_the_linux_package_is_the_installed_tree(self):
         if WINDOWS:
@@ -248,8 +279,11 @@ class Package(unittest.TestCase):
                 self.assertLessEqual(width, 79, line)
             self.assertEqual(z.read(top + "LICENSE.txt"),
                              source("LICENSE").replace(b"\n", b"\r\n"))
-            for name in ("night.txt", "stars.txt", "log.txt"):
-                self.assertEqual(z.read(top + "examples/" + name), source("examples/" + name))
+            for name in EXAMPLES:
+                with self.subTest(example=name):
+                    lines = source("examples/" + name).replace(b"\r\n", b"\n")
+                    self.assertEqual(z.read(top + "examples/" + name),
+                                     lines.replace(b"\n", b"\r\n"))
             self.assertEqual(z.read(top + "nightplot.exe")[:2], b"MZ")
 
 

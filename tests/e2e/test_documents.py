@@ -415,6 +415,23 @@ class Prose(unittest.TestCase):
                 self.assertEqual(data, lines[:len(data)])
                 self.assertEqual(len(data), 2)
 
+    def test_the_help_names_the_environment_of_the_manual_page(self):
+        # Each variable of the manual page's ENVIRONMENT section, in the
+        # README's table and in --help.
+        page = documents.read("doc/nightplot.1.in")
+        section = page.split("\n.SH ENVIRONMENT\n")[1].split("\n.SH ")[0]
+        variables = set()
+        for entry in re.findall(r"^\.TP\n\.BR? (.*)$", section, re.M):
+            variables.update(re.findall(r"[A-Z][A-Z_]+", documents.roff_unescape(entry)))
+        self.assertIn("NIGHTPLOT_HISTORY", variables)
+        table = documents.markdown_section(documents.read("README.md"), "## Environment")
+        done = Folder(self.top, {}).run("nightplot --help", "sh")
+        self.assertEqual(done.returncode, 0)
+        for variable in sorted(variables):
+            with self.subTest(variable=variable):
+                self.assertIn(variable.encode(), done.stdout)
+                self.assertIn("`%s`" % variable, table)
+
     def test_every_message_of_the_tool_is_explained(self):
         messages = source_messages()
         self.assertIn("Missing answer.", messages)
@@ -444,8 +461,8 @@ class Prose(unittest.TestCase):
                 documents.roff_unescape(entry.group(2)))
         self.assertEqual(entries, table)
         # The plot file's fate on a failure: each paragraph and item of the
-        # README's section, word for word in the manual page.
-        section = documents.markdown_section(readme, "### When a run fails")
+        # README's section on its replacement, word for word in the manual page.
+        section = documents.markdown_section(readme, "## How the plot file is replaced")
         prose = documents.roff_prose(page)
         paragraphs = re.split(r"\n\n|\n- ", section.split("\n\nThe flush to disk")[0])
         self.assertGreater(len(paragraphs), 5)
