@@ -66,38 +66,52 @@ std::size_t favoured_write_size(std::FILE* stream);
 
 // Replacing the plot file.
 //
-// The new plots go first into a temporary file, "nightplot-XXXXXX.tmp" in
-// the folder of the name given, and reach the file only once complete, in
-// the way that changes nothing else about it:
+// The new plots are complete before the earlier file is touched: while the
+// run draws they go to a file no one else sees, and they reach the plot
+// file in one short last step, with the ending signals held back, in the
+// way that changes nothing else about it:
 //
-//   rename  the temporary file is renamed over the name when that keeps all
-//           the earlier file had: there is no file yet, or it is a regular
-//           file with one link, no symbolic link and no mount point, its
-//           owner and group ones this process can give the new file (root,
-//           or the user's own file in one of the user's groups, which also
-//           allows the rename in a sticky folder), and it has no ACL or
-//           other extended attribute.  On Windows ReplaceFileW() keeps the
-//           earlier file's attributes, ACL and short name.
+//   rename  the new file is renamed over the name when that keeps all the
+//           earlier file had: there is no file yet, or it is a regular file
+//           with one link, no symbolic link and no mount point, its owner
+//           and group ones this process can give the new file (root, or
+//           the user's own file in one of the user's groups, which also
+//           allows the rename in a sticky folder), it has no ACL or other
+//           extended attribute, and the folder lets a name be renamed and
+//           removed (not append-only).  On POSIX systems the new file is an
+//           unnamed one in the folder (O_TMPFILE), or "nightplot-XXXXXX.tmp"
+//           where the file system has none; it takes the earlier file's
+//           owner, group and mode after its last write (so that the set-ID
+//           bits stay), without an ACL the folder gave it, and is named only
+//           for the rename.  On Windows a "nightplot-PROCESS-TICKS.tmp"
+//           beside it and ReplaceFileW(), which keeps the earlier file's
+//           attributes, ACL and short name.
 //   copy    otherwise the earlier file itself is opened for writing through
 //           the name given, as a shell's redirection opens it, so that the
 //           system makes every check it makes there (a symbolic link is
-//           followed by the system, never resolved here); the complete
-//           plots are copied over it, and a failed copy leaves them in the
-//           temporary file.  On Windows also when another program holds the
-//           file but shares writing it.
-//   direct  where no temporary file can be made beside the file (a folder
-//           that takes no new file), and for devices, FIFOs and consoles,
-//           the plots are written straight into the file; an earlier
-//           regular file is written over from its start and cut to the new
-//           plots' length at the commit, so that a replacement discarded
-//           before anything was written leaves it as it was.
+//           followed by the system, never resolved here).  On POSIX systems
+//           the plots are kept in memory (memfd_create) and, at the commit,
+//           written over the earlier file under an exclusive lock (two runs
+//           follow each other), after the room for them has been reserved
+//           (so that a full disk or a size limit fails before a byte of the
+//           earlier plots changes), then the file is cut to their length.
+//           Only a SIGKILL or a power cut in that step, or a failed write
+//           once the room is reserved, can leave it torn; a failed write
+//           leaves the complete plots in a "nightplot-XXXXXX.tmp" beside it
+//           where one can be made.  This is also the way for a folder that
+//           takes no new file.  On Windows the plots are copied from a
+//           temporary file beside it, and also when another program holds
+//           the file but shares writing it.
+//   direct  for devices, FIFOs and consoles, and a name that is no file
+//           yet in a folder that takes no new file, the plots are written
+//           straight into the file.
 //
 // A file that refuses writing (read-only, on a read-only file system,
 // immutable, held by a program that shares no writing) is refused whatever
 // the way.  Names are taken relative to the folder's descriptor, so that no
 // path longer than the name given is ever made.  A signal that ends the run
-// (see set_up_process()) removes the temporary file; a SIGKILL or a power
-// cut can leave it behind.
+// (see set_up_process()) removes a named temporary file; only a SIGKILL or
+// a power cut can leave one behind.
 
 enum class ReplaceWay { rename, copy, direct };
 
@@ -105,9 +119,9 @@ enum class ReplaceWay { rename, copy, direct };
 enum class ReplaceStep {
     none,
     open,    // the file or its temporary file could not be opened
-    write,   // the new plots could not be completed in the temporary file
+    write,   // the new plots could not be completed, or had no room
     rename,  // the complete temporary file could not be renamed over the file
-    copy,    // the complete plots could not be copied over the file
+    copy,    // the complete plots could not be written over the file
 };
 
 constexpr std::size_t temporary_name_size = 32;
@@ -117,12 +131,20 @@ struct Replacement {
     ReplaceWay way = ReplaceWay::direct;
     const char* name = nullptr;  // the plot file, as given
     NameEncoding encoding = NameEncoding::system;
-    std::size_t folder_length = 0;           // the bytes of `name` before its last part
-    char temporary[temporary_name_size]{};   // the temporary file's name in that folder, or ""
-    long long folder = -1;                   // POSIX: the folder's descriptor, or -1
-    long long earlier = -1;                  // the earlier file opened to be written over, or -1
-    bool earlier_had_plots = false;          // the earlier file was not empty
-    bool cut_at_commit = false;              // direct: the file is cut where the plots end
+    std::size_t folder_length = 0;  // the bytes of `name` before its last part
+    // The temporary file's name in that folder, or "": after a failed copy
+    // the file that holds the complete plots, after a failed rename the one
+    // that was not renamed.
+    char temporary[temporary_name_size]{};
+    bool temporary_named = false;    // POSIX: that name is on disk
+    bool temporary_left = false;     // a temporary file could not be removed
+    long long folder = -1;           // POSIX: the folder's descriptor, or -1
+    long long earlier = -1;          // the earlier file opened to be written over, or -1
+    bool earlier_had_plots = false;  // the earlier file was not empty
+    bool earlier_known = false;      // POSIX: a file is replaced, whose owner and mode follow
+    unsigned earlier_mode = 0;       // POSIX: its permission bits
+    long long earlier_user = -1, earlier_group = -1;  // POSIX: its owner and group
+    bool cut_at_commit = false;                       // direct: the file is cut where the plots end
     ReplaceStep failed = ReplaceStep::none;  // the step that failed, and the system's error
     int error = 0;
 };

@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -57,7 +59,7 @@ static sigset_t handled_signals;  // those of them that remove the temporary fil
 static void remove_temporary_and_end(int signal_number)
 {
     Replacement* replacement = pending_replacement;
-    if (replacement != nullptr)
+    if (replacement != nullptr && replacement->temporary_named)
         unlinkat(static_cast<int>(replacement->folder), replacement->temporary, 0);
     // Ended as the signal would have ended it: the signal is blocked while
     // its handler runs, and delivered again, by default, as it returns.
@@ -213,6 +215,16 @@ static int open_folder(const Replacement& replacement)
     return open(folder_path, folder_flags);
 }
 
+// True when the folder keeps every name made in it (chattr +a): a name
+// made there could be neither renamed nor removed.
+static bool folder_is_append_only(const Replacement& replacement)
+{
+    struct statx status;
+    return statx(static_cast<int>(replacement.folder), "", AT_EMPTY_PATH, 0, &status) == 0 &&
+           (status.stx_attributes_mask & STATX_ATTR_APPEND) != 0 &&
+           (status.stx_attributes & STATX_ATTR_APPEND) != 0;
+}
+
 // 64 random bits, for a temporary file's name; from the clock and the
 // process when the system gives none.
 static std::uint64_t random_bits()
@@ -227,12 +239,9 @@ static std::uint64_t random_bits()
            (static_cast<std::uint64_t>(getpid()) << 16);
 }
 
-// "nightplot-XXXXXX.tmp" made new in the folder and opened, the Xs random
-// letters and digits (another six while a name is taken); -1 when the
-// folder takes no new file.  It is made with `mode` less the umask, as
-// fopen() makes a file: a file whose bits change after it is made takes the
-// disk longer to flush.
-static int make_temporary(Replacement& replacement, mode_t mode)
+// Gives the record a new random "nightplot-XXXXXX.tmp", the Xs letters and
+// digits.
+static void choose_temporary_name(Replacement& replacement)
 {
     static const char pattern[] = "nightplot-XXXXXX.tmp";
     static_assert(sizeof pattern <= temporary_name_size);
@@ -240,43 +249,91 @@ static int make_temporary(Replacement& replacement, mode_t mode)
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr std::size_t random_place = sizeof "nightplot-" - 1;
     constexpr int random_count = 6;
-    constexpr int attempts = 100;
     char* name = replacement.temporary;
     std::memcpy(name, pattern, sizeof pattern);
+    std::uint64_t bits = random_bits();
+    for (int place = 0; place < random_count; ++place) {
+        name[random_place + static_cast<std::size_t>(place)] =
+            characters[bits % (sizeof characters - 1)];
+        bits /= sizeof characters - 1;
+    }
+}
+
+constexpr int name_attempts = 100;  // names tried while another file holds each
+
+// A named temporary file made new in the folder and opened (another name
+// tried while one is taken), known to the signal handler from the moment
+// it exists; -1 when the folder takes no new file.  It is made with `mode`
+// less the umask, as fopen() makes a file.
+static int make_temporary(Replacement& replacement, mode_t mode)
+{
     sigset_t before;
     hold_signals(before);
     int descriptor = -1;
-    for (int attempt = 0; attempt < attempts && descriptor < 0; ++attempt) {
-        std::uint64_t bits = random_bits();
-        for (int place = 0; place < random_count; ++place) {
-            name[random_place + static_cast<std::size_t>(place)] =
-                characters[bits % (sizeof characters - 1)];
-            bits /= sizeof characters - 1;
-        }
-        descriptor = openat(static_cast<int>(replacement.folder), name,
+    for (int attempt = 0; attempt < name_attempts && descriptor < 0; ++attempt) {
+        choose_temporary_name(replacement);
+        descriptor = openat(static_cast<int>(replacement.folder), replacement.temporary,
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor < 0 && errno != EEXIST)
             break;
     }
-    if (descriptor >= 0)
+    if (descriptor >= 0) {
+        replacement.temporary_named = true;
         pending_replacement = &replacement;
-    else
-        name[0] = '\0';
+    } else {
+        replacement.temporary[0] = '\0';
+    }
     int error = errno;
     release_signals(before);
     errno = error;
     return descriptor;
 }
 
-// Removes the temporary file, keeping errno as the failure left it.
+// The new file beside the plot file: unnamed (O_TMPFILE), so that nothing
+// is left whatever ends the run, or named where the file system cannot
+// make an unnamed file; -1 when the folder takes no new file.
+static int make_new_file(Replacement& replacement, mode_t mode)
+{
+#ifdef O_TMPFILE
+    int descriptor = openat(static_cast<int>(replacement.folder), ".",
+                            O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (descriptor >= 0)
+        return descriptor;
+#endif
+    return make_temporary(replacement, mode);
+}
+
+// A file no other program sees, that ends with the process: in memory, or
+// unnamed in $TMPDIR or /tmp where the system has no memory file; -1 when
+// there is neither.
+static int make_hidden_file()
+{
+    int descriptor = memfd_create("nightplot", MFD_CLOEXEC);
+    if (descriptor >= 0)
+        return descriptor;
+#ifdef O_TMPFILE
+    const char* folder = std::getenv("TMPDIR");
+    if (folder != nullptr && folder[0] == '/')
+        descriptor = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        descriptor = open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+    return descriptor;
+}
+
+// Removes a named temporary file, keeping errno as the failure left it;
+// its name stays in the record for a message.  A file that cannot be
+// removed is marked as left.
 static void remove_temporary(Replacement& replacement)
 {
-    if (replacement.temporary[0] == '\0')
+    if (!replacement.temporary_named)
         return;
     int error = errno;
-    unlinkat(static_cast<int>(replacement.folder), replacement.temporary, 0);
+    if (unlinkat(static_cast<int>(replacement.folder), replacement.temporary, 0) != 0 &&
+        errno != ENOENT)
+        replacement.temporary_left = true;
     pending_replacement = nullptr;
-    replacement.temporary[0] = '\0';
+    replacement.temporary_named = false;
     errno = error;
 }
 
@@ -293,7 +350,7 @@ static bool can_give_owner(const struct stat& earlier)
         return false;
     if (earlier.st_gid == getegid())
         return true;
-    static gid_t groups[256];  // more groups than these: copied, to be safe
+    static gid_t groups[256];  // more groups than these: written over, to be safe
     int count = getgroups(static_cast<int>(std::size(groups)), groups);
     for (int i = 0; i < count; ++i)
         if (groups[i] == earlier.st_gid)
@@ -335,19 +392,30 @@ static bool rename_keeps_all(const Replacement& replacement, const char* base,
            !is_mount_point(replacement, base, earlier) && !has_extended_attributes(descriptor);
 }
 
+// True when the new file has no ACL, as the earlier one had none: one that
+// a default ACL of the folder gave it is removed.
+static bool drop_inherited_acl(int descriptor)
+{
+    static const char acl[] = "system.posix_acl_access";
+    if (fgetxattr(descriptor, acl, nullptr, 0) < 0)
+        return errno == ENODATA || errno == ENOTSUP || errno == ENOSYS;
+    return fremovexattr(descriptor, acl) == 0;
+}
+
 // The new file takes the earlier one's owner and group, then its permission
-// bits, which the umask may have cut (a change of owner clears the set-ID
-// bits).  Nothing is changed that is already so.
-static bool give_owner_and_mode(int descriptor, const struct stat& earlier)
+// bits, after the last write, which would clear the set-ID bits, as a
+// change of owner does.  Nothing is changed that is already so.
+static bool give_owner_and_mode(const Replacement& replacement, int descriptor)
 {
     struct stat made;
     if (fstat(descriptor, &made) != 0)
         return false;
-    if ((made.st_uid != earlier.st_uid || made.st_gid != earlier.st_gid) &&
-        fchown(descriptor, earlier.st_uid, earlier.st_gid) != 0)
+    auto user = static_cast<uid_t>(replacement.earlier_user);
+    auto group = static_cast<gid_t>(replacement.earlier_group);
+    if ((made.st_uid != user || made.st_gid != group) && fchown(descriptor, user, group) != 0)
         return false;
-    return (made.st_mode & 07777) == (earlier.st_mode & 07777) ||
-           fchmod(descriptor, earlier.st_mode & 07777) == 0;
+    mode_t mode = replacement.earlier_mode & 07777;
+    return (made.st_mode & 07777) == mode || fchmod(descriptor, mode) == 0;
 }
 
 // The record's stream on `descriptor`, which it then owns.
@@ -366,6 +434,7 @@ static void fail_opening(Replacement& replacement, int error)
 {
     fail_step(replacement, ReplaceStep::open, error);
     remove_temporary(replacement);
+    replacement.temporary[0] = '\0';
     close_held(replacement.earlier);
     close_held(replacement.folder);
 }
@@ -381,20 +450,42 @@ static void open_direct(Replacement& replacement)
 }
 
 // No file yet: renamed into place, or made directly when the folder takes
-// no temporary file (and then fails as fopen() does).
+// no temporary file or keeps every name made in it (and then fails as
+// fopen() does).
 static void open_new(Replacement& replacement)
 {
-    int temporary = make_temporary(replacement, 0666);
-    if (temporary < 0)
+    int made = folder_is_append_only(replacement) ? -1 : make_new_file(replacement, 0666);
+    if (made < 0)
         return open_direct(replacement);
     replacement.way = ReplaceWay::rename;
-    if (!stream_on(replacement, temporary))
+    if (!stream_on(replacement, made))
+        fail_opening(replacement, replacement.error);
+}
+
+// The earlier regular file, open as `earlier`, written over at the commit
+// from plots kept where no one sees them; straight into it, cut at the
+// commit, where the system has no such place.
+static void open_copy(Replacement& replacement, int earlier)
+{
+    replacement.earlier = earlier;
+    int hidden = make_hidden_file();
+    if (hidden < 0) {
+        replacement.way = ReplaceWay::direct;
+        replacement.earlier = -1;
+        replacement.cut_at_commit = true;
+        if (!stream_on(replacement, earlier))
+            fail_opening(replacement, replacement.error);
+        return;
+    }
+    replacement.way = ReplaceWay::copy;
+    if (!stream_on(replacement, hidden))
         fail_opening(replacement, replacement.error);
 }
 
 // A regular file or a symbolic link: opened for writing through the name,
 // which refuses what a shell's redirection refuses, then renamed over when
-// that keeps all it had, else copied over, else written straight.
+// that keeps all it had, else written over.  A link to a device or a pipe
+// is written straight.
 static void open_existing(Replacement& replacement, const char* base, const struct stat& named)
 {
     bool link = S_ISLNK(named.st_mode);
@@ -402,37 +493,36 @@ static void open_existing(Replacement& replacement, const char* base, const stru
     int earlier = openat(static_cast<int>(replacement.folder), base, flags, 0666);
     if (earlier < 0)
         return fail_opening(replacement, errno);
-    replacement.earlier = earlier;
     struct stat opened;
-    if (fstat(earlier, &opened) != 0)
+    if (fstat(earlier, &opened) != 0) {
+        close(earlier);
         return fail_opening(replacement, errno);
+    }
     replacement.earlier_had_plots = opened.st_size > 0;
-    bool regular = S_ISREG(opened.st_mode);  // a link may lead to a device or a pipe
-    bool rename = !link && rename_keeps_all(replacement, base, named, earlier);
-    int temporary = regular ? make_temporary(replacement, rename ? named.st_mode & 07777 : 0600)
-                            : -1;
-    if (temporary < 0) {
-        // Cut only once the plots are written: a replacement discarded
-        // before leaves the earlier plots as they were.
-        replacement.way = ReplaceWay::direct;
-        replacement.earlier = -1;
-        replacement.cut_at_commit = regular;
+    if (!S_ISREG(opened.st_mode)) {
         if (!stream_on(replacement, earlier))
             fail_opening(replacement, replacement.error);
         return;
     }
-    if (rename) {
-        replacement.way = ReplaceWay::rename;
-        close_held(replacement.earlier);
-        if (!give_owner_and_mode(temporary, named)) {
-            int error = errno;
-            close(temporary);
-            return fail_opening(replacement, error);
-        }
-    } else {
-        replacement.way = ReplaceWay::copy;
+    if (link || !rename_keeps_all(replacement, base, named, earlier) ||
+        folder_is_append_only(replacement))
+        return open_copy(replacement, earlier);
+    int made = make_new_file(replacement, named.st_mode & 07777);
+    if (made >= 0 && !drop_inherited_acl(made)) {
+        close(made);
+        remove_temporary(replacement);
+        replacement.temporary[0] = '\0';
+        made = -1;
     }
-    if (!stream_on(replacement, temporary))
+    if (made < 0)
+        return open_copy(replacement, earlier);
+    close(earlier);
+    replacement.way = ReplaceWay::rename;
+    replacement.earlier_known = true;
+    replacement.earlier_mode = named.st_mode;
+    replacement.earlier_user = named.st_uid;
+    replacement.earlier_group = named.st_gid;
+    if (!stream_on(replacement, made))
         fail_opening(replacement, replacement.error);
 }
 
@@ -458,114 +548,233 @@ void open_replacement(Replacement& replacement, const char* name, NameEncoding e
     open_direct(replacement);  // a device, a FIFO, a folder
 }
 
-// The temporary file's plots flushed to disk and its stream closed: false,
-// with the step and the error, when they are not all there.
-static bool complete_temporary(Replacement& replacement, bool close_it)
-{
-    bool written = std::fflush(replacement.stream) == 0 &&
-                   fdatasync(fileno(replacement.stream)) == 0;
-    int error = errno;
-    if (close_it) {
-        if (std::fclose(replacement.stream) != 0 && written) {
-            written = false;
-            error = errno;
-        }
-        replacement.stream = nullptr;
-    }
-    if (!written)
-        fail_step(replacement, ReplaceStep::write, error);
-    return written;
-}
-
-static bool write_all(int descriptor, const char* bytes, std::size_t count)
+static bool write_all_at(int descriptor, const char* bytes, std::size_t count, off_t offset)
 {
     while (count > 0) {
-        ssize_t written = write(descriptor, bytes, count);
+        ssize_t written = pwrite(descriptor, bytes, count, offset);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return false;
         bytes += written;
+        offset += written;
         count -= static_cast<std::size_t>(written);
     }
     return true;
 }
 
-// The complete temporary file copied over the earlier file from its start,
-// and on disk.
-static bool copy_over_earlier(Replacement& replacement)
+// The first `size` bytes of `from` written over `to` from its start.
+static bool copy_file(int from, int to, off_t size)
 {
-    static char block[64 * 1024];
-    int from = fileno(replacement.stream);
-    int to = static_cast<int>(replacement.earlier);
-    if (ftruncate(to, 0) != 0)
-        return false;
-    for (off_t offset = 0;;) {
+    static char block[256 * 1024];
+    for (off_t offset = 0; offset < size;) {
         ssize_t count = pread(from, block, sizeof block, offset);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0)
+        if (count <= 0)
             return false;
-        if (count == 0)
-            break;
-        if (!write_all(to, block, static_cast<std::size_t>(count)))
+        if (!write_all_at(to, block, static_cast<std::size_t>(count), offset))
             return false;
         offset += count;
     }
-    return fdatasync(to) == 0;
+    return true;
 }
 
+// The plots written to the record's stream, and their length.
+static bool flush_plots(Replacement& replacement, off_t& size)
+{
+    if (std::fflush(replacement.stream) != 0) {
+        fail_step(replacement, ReplaceStep::write, errno);
+        return false;
+    }
+    size = ftello(replacement.stream);
+    if (size < 0) {
+        fail_step(replacement, ReplaceStep::write, errno);
+        return false;
+    }
+    return true;
+}
+
+static void close_stream(Replacement& replacement)
+{
+    int error = errno;
+    if (replacement.stream != nullptr)
+        std::fclose(replacement.stream);
+    replacement.stream = nullptr;
+    errno = error;
+}
+
+// The unnamed new file given a temporary name in the folder, through its
+// descriptor's entry in /proc, or by the descriptor itself where the system
+// allows that; signals are held back.
+static bool name_new_file(Replacement& replacement, int descriptor)
+{
+    if (replacement.temporary_named)
+        return true;
+    char entry[64];
+    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", descriptor);
+    int folder = static_cast<int>(replacement.folder);
+    for (int attempt = 0; attempt < name_attempts; ++attempt) {
+        choose_temporary_name(replacement);
+        int linked = linkat(AT_FDCWD, entry, folder, replacement.temporary, AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT)
+            linked = linkat(descriptor, "", folder, replacement.temporary, AT_EMPTY_PATH);
+        if (linked == 0) {
+            replacement.temporary_named = true;
+            pending_replacement = &replacement;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return false;
+}
+
+// The new file complete on disk with the earlier file's owner and mode,
+// named and renamed over the plot file; signals are held back from the
+// naming on.  A failed rename removes the name and keeps it for the message.
 static bool commit_by_rename(Replacement& replacement, const char* base)
 {
-    if (!complete_temporary(replacement, true)) {
+    off_t size = 0;
+    int descriptor = fileno(replacement.stream);
+    bool written = flush_plots(replacement, size);
+    if (written && replacement.earlier_known && !give_owner_and_mode(replacement, descriptor)) {
+        fail_step(replacement, ReplaceStep::write, errno);
+        written = false;
+    }
+    if (written && fdatasync(descriptor) != 0) {
+        fail_step(replacement, ReplaceStep::write, errno);
+        written = false;
+    }
+    if (!written) {
+        close_stream(replacement);
         remove_temporary(replacement);
+        replacement.temporary[0] = '\0';
         return false;
     }
     sigset_t before;
     hold_signals(before);
     int folder = static_cast<int>(replacement.folder);
-    bool renamed = renameat(folder, replacement.temporary, folder, base) == 0;
+    bool renamed = name_new_file(replacement, descriptor) &&
+                   renameat(folder, replacement.temporary, folder, base) == 0;
     int error = errno;
     if (renamed) {
         pending_replacement = nullptr;
+        replacement.temporary_named = false;
         replacement.temporary[0] = '\0';
-    }
-    release_signals(before);
-    if (!renamed) {
+    } else {
         fail_step(replacement, ReplaceStep::rename, error);
         remove_temporary(replacement);
     }
+    release_signals(before);
+    if (std::fclose(replacement.stream) != 0 && renamed) {
+        fail_step(replacement, ReplaceStep::write, errno);
+        renamed = false;
+    }
+    replacement.stream = nullptr;
     return renamed;
 }
 
-// Once the copy begins, the complete plots are kept in the temporary file
-// until they are all in the earlier file: a signal or a failed copy leaves
-// them there.
+// The earlier file locked for this run alone, waiting while another run
+// writes it; a file system without locks is written unlocked.
+static void lock_earlier(int descriptor)
+{
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    int locked;
+    do
+        locked = fcntl(descriptor, F_OFD_SETLKW, &whole);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0 && errno == EINVAL)
+        flock(descriptor, LOCK_EX);
+}
+
+// True when the system says the file system cannot reserve room, rather
+// than that there is none: the plots are then written without it.
+static bool reserving_is_unsupported(int error)
+{
+    return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL || error == ENODEV;
+}
+
+// After a failed write over the earlier file, the complete plots kept in a
+// named temporary file beside it, for the message to name; the name is ""
+// where none can be made.
+static void keep_plots_beside(Replacement& replacement, int plots, off_t size)
+{
+    int kept = make_temporary(replacement, 0600);
+    if (kept < 0)
+        return;
+    bool complete = copy_file(plots, kept, size) && fdatasync(kept) == 0;
+    close(kept);
+    pending_replacement = nullptr;
+    replacement.temporary_named = false;
+    if (!complete) {
+        unlinkat(static_cast<int>(replacement.folder), replacement.temporary, 0);
+        replacement.temporary[0] = '\0';
+    }
+}
+
+// The plots kept in memory written over the earlier file: locked, the room
+// reserved, written from its start, cut to their length and on disk, with
+// signals held back from the reservation on.  A full disk or a size limit
+// fails before the earlier file changes.
 static bool commit_by_copy(Replacement& replacement)
 {
-    if (!complete_temporary(replacement, false)) {
-        std::fclose(replacement.stream);
-        replacement.stream = nullptr;
-        remove_temporary(replacement);
+    off_t size = 0;
+    int plots = fileno(replacement.stream);
+    int earlier = static_cast<int>(replacement.earlier);
+    if (!flush_plots(replacement, size)) {
+        close_stream(replacement);
         close_held(replacement.earlier);
         return false;
     }
-    pending_replacement = nullptr;
-    bool copied = copy_over_earlier(replacement);
+    lock_earlier(earlier);
+    sigset_t before;
+    hold_signals(before);
+    bool reserved = size == 0 || fallocate(earlier, FALLOC_FL_KEEP_SIZE, 0, size) == 0 ||
+                    reserving_is_unsupported(errno);
     int error = errno;
-    if (close(static_cast<int>(replacement.earlier)) != 0 && copied) {
+    bool copied = false;
+    if (!reserved) {
+        fail_step(replacement, ReplaceStep::write, error);
+    } else {
+        copied = copy_file(plots, earlier, size) && ftruncate(earlier, size) == 0 &&
+                 fdatasync(earlier) == 0;
+        error = errno;
+    }
+    release_signals(before);
+    if (close(earlier) != 0 && copied) {
         copied = false;
         error = errno;
     }
     replacement.earlier = -1;
-    std::fclose(replacement.stream);
-    replacement.stream = nullptr;
-    if (!copied) {
+    if (reserved && !copied) {
         fail_step(replacement, ReplaceStep::copy, error);
-        return false;
+        keep_plots_beside(replacement, plots, size);
     }
-    unlinkat(static_cast<int>(replacement.folder), replacement.temporary, 0);
-    return true;
+    close_stream(replacement);
+    return copied;
+}
+
+// Plots written straight into the file; an earlier regular file written
+// over is cut where they end.
+static bool commit_direct(Replacement& replacement)
+{
+    bool done = std::fflush(replacement.stream) == 0;
+    if (done && replacement.cut_at_commit) {
+        off_t end = ftello(replacement.stream);
+        done = end >= 0 && ftruncate(fileno(replacement.stream), end) == 0;
+    }
+    int error = errno;
+    if (std::fclose(replacement.stream) != 0 && done) {
+        done = false;
+        error = errno;
+    }
+    replacement.stream = nullptr;
+    if (!done)
+        fail_step(replacement, ReplaceStep::write, error);
+    return done;
 }
 
 bool commit_replacement(Replacement& replacement)
@@ -578,33 +787,17 @@ bool commit_replacement(Replacement& replacement)
     case ReplaceWay::copy:
         done = commit_by_copy(replacement);
         break;
-    case ReplaceWay::direct: {
-        // An earlier file written over is cut where the new plots end.
-        done = std::fflush(replacement.stream) == 0;
-        if (done && replacement.cut_at_commit) {
-            off_t end = ftello(replacement.stream);
-            done = end >= 0 && ftruncate(fileno(replacement.stream), end) == 0;
-        }
-        int error = errno;
-        if (std::fclose(replacement.stream) != 0 && done) {
-            done = false;
-            error = errno;
-        }
-        replacement.stream = nullptr;
-        if (!done)
-            fail_step(replacement, ReplaceStep::write, error);
+    case ReplaceWay::direct:
+        done = commit_direct(replacement);
         break;
     }
-    }
     close_held(replacement.folder);
-    return done;
+    return done && !replacement.temporary_left;
 }
 
 void discard_replacement(Replacement& replacement)
 {
-    if (replacement.stream != nullptr)
-        std::fclose(replacement.stream);
-    replacement.stream = nullptr;
+    close_stream(replacement);
     remove_temporary(replacement);
     close_held(replacement.earlier);
     close_held(replacement.folder);

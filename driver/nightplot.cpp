@@ -135,27 +135,43 @@ static const char* temporary_file_path(const Replacement& plot)
 }
 
 // The line on the error stream for a plot file that could not be written:
-// the file, what failed and why.
+// the file, what failed and why, and where the new plots are.
 static void report_plot_file_error(OutputStream& errors, const Replacement& plot)
 {
     const char* reason = system_error_text(plot.error);
+    bool named = plot.temporary[0] != '\0';
     output_text(errors, "nightplot: ");
     output_text(errors, shown_name(plot.name, plot.encoding, errors.stream));
     output_text(errors, ": ");
     if (plot.failed == ReplaceStep::rename) {
         output_text(errors, "renaming ");
-        output_text(errors, shown_name(temporary_file_path(plot), plot.encoding, errors.stream));
+        output_text(errors,
+                    named ? shown_name(temporary_file_path(plot), plot.encoding, errors.stream)
+                          : "the new plots");
         output_text(errors, " over it failed: ");
     } else if (plot.failed == ReplaceStep::copy) {
-        output_text(errors, "copying the new plots over it failed: ");
+        output_text(errors, "writing the new plots over it failed: ");
     }
-    output_text(errors, text_for_stream(reason, NameEncoding::utf8, errors.stream));
-    if (plot.failed == ReplaceStep::copy) {
+    if (plot.failed != ReplaceStep::none)
+        output_text(errors, text_for_stream(reason, NameEncoding::utf8, errors.stream));
+    if (plot.failed == ReplaceStep::copy && named) {
         output_text(errors, "; they are complete in ");
         output_text(errors, shown_name(temporary_file_path(plot), plot.encoding, errors.stream));
+    } else if (plot.failed == ReplaceStep::copy) {
+        output_text(errors, "; it may hold only a part of them");
+    } else if (plot.failed == ReplaceStep::write && error_means_no_room(plot.error) &&
+               plot.way == ReplaceWay::copy) {
+        output_text(errors, " (no room for the new plots; the earlier ones are kept)");
     } else if (plot.failed == ReplaceStep::write && plot.earlier_had_plots &&
                error_means_no_room(plot.error)) {
         output_text(errors, " (the new plots did not fit beside the earlier ones)");
+    }
+    if (plot.temporary_left) {
+        if (plot.failed != ReplaceStep::none)
+            output_text(errors, "; ");
+        output_text(errors, "the temporary file ");
+        output_text(errors, shown_name(temporary_file_path(plot), plot.encoding, errors.stream));
+        output_text(errors, " could not be removed");
     }
     output_text(errors, "\n");
     output_flush(errors);

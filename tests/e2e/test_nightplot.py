@@ -718,6 +718,23 @@ class PlotFileFate(Case):
     def assertNothingLeft(self, folder=None):
         self.assertEqual(self.temporary_files(folder), [])
 
+    def wait_until_drawing(self, child):
+        """Returns once the run `child` holds the file its new plots go to:
+        one that no other program sees (a memory file or an unnamed one) or
+        a temporary file beside the plot file."""
+        folder = "/proc/%d/fd" % child.pid
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            try:
+                targets = [os.readlink(os.path.join(folder, fd)) for fd in os.listdir(folder)]
+            except OSError:
+                targets = []
+            if any("memfd:nightplot" in t or t.endswith(" (deleted)") or "nightplot-" in t
+                   for t in targets):
+                return
+            time.sleep(0.01)
+        self.fail("the run never opened a file for its plots")
+
     def assertOneErrorLine(self, errors, text):
         self.assertRegex(errors, b"\\Anightplot: " + re.escape(text) + b"[^\\n]*\n\\Z")
 
@@ -788,28 +805,28 @@ class PlotFileFate(Case):
         ending = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
                   signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
                   signal.SIGXCPU, signal.SIGPWR, signal.SIGRTMIN + 3)
-        for number in ending:
-            with self.subTest(signal=number):
-                # A reader that reads nothing: the run waits on the console
-                # with its temporary file open.
-                child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
-                                         stderr=subprocess.DEVNULL, cwd=self.folder)
-                deadline = time.monotonic() + 60
-                while not self.temporary_files() and time.monotonic() < deadline:
-                    time.sleep(0.01)
-                self.assertTrue(self.temporary_files())
-                child.send_signal(number)
-                self.assertEqual(child.wait(timeout=60), -number)
-                child.stdout.close()
-                self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
-                self.assertNothingLeft()
+        # The plot file renamed into place, and one written over, hard-linked.
+        for linked in (False, True):
+            if linked:
+                os.link(os.path.join(self.folder, "lc.txt"), os.path.join(self.folder, "link.txt"))
+            for number in ending:
+                with self.subTest(signal=number, linked=linked):
+                    # A reader that reads nothing: the run waits on the
+                    # console while it draws.
+                    child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
+                                             stderr=subprocess.DEVNULL, cwd=self.folder)
+                    self.wait_until_drawing(child)
+                    child.send_signal(number)
+                    self.assertEqual(child.wait(timeout=60), -number)
+                    child.stdout.close()
+                    self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+                    self.assertNothingLeft()
+        self.assertEqual(Run(1, b"", self.folder).file("link.txt"), OLDER_PLOT)
         # A run started to ignore the hang-up, as nohup starts it, goes on.
         child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
                                  stderr=subprocess.DEVNULL, cwd=self.folder,
                                  preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
-        deadline = time.monotonic() + 60
-        while not self.temporary_files() and time.monotonic() < deadline:
-            time.sleep(0.01)
+        self.wait_until_drawing(child)
         child.send_signal(signal.SIGHUP)
         self.assertEqual(child.communicate(timeout=120)[0], self.console)
         self.assertEqual(child.returncode, 0)
@@ -1087,23 +1104,184 @@ class PlotFileFate(Case):
 
     @posix_only("Wine's server, not the program, creates the files: it does not "
                 "see a mount of the test's own namespace")
-    def test_a_failed_copy_leaves_the_plots_in_the_temporary_file(self):
-        # A link to a file on a 64 KiB file system: the temporary file beside
-        # the link is complete, the copy over the file it leads to is not.
+    def test_a_full_file_system_under_a_link_keeps_the_earlier_plots(self):
+        # A link to a file on a 64 KiB file system: the room for the new
+        # plots is reserved before a byte of the earlier ones changes.
         read = self.private_mounts("""
             mkdir small && mount -t tmpfs -o size=64k nightplot-test small || exit 99
             cp lc.txt small/plot.txt && rm lc.txt && ln -s small/plot.txt lc.txt || exit 99
-            "$@" >console 2>errors; echo $? >status
+            "$@" >console 2>errors; echo $? >status; ls -A small >left; cat lc.txt >after.txt
         """, *TOOL, *self.ARGS)
         self.assertEqual(read("status"), b"1\n")
         self.assertTrue(read("console").endswith(b"file close error. -1\n"))
-        errors = read("errors")
-        self.assertRegex(errors, b"\\Anightplot: lc.txt: copying the new plots over it failed: "
-                                 b"No space left on device; they are complete in "
-                                 b"nightplot-[A-Za-z0-9]{6}\\.tmp\n\\Z")
-        temporary = errors.split()[-1].decode()
-        self.assertEqual(self.temporary_files(), [temporary])
-        self.assertEqual(read(temporary), self.complete)
+        self.assertEqual(read("errors"), b"nightplot: lc.txt: No space left on device "
+                                         b"(no room for the new plots; the earlier ones are kept)\n")
+        self.assertEqual(read("left"), b"plot.txt\n")
+        self.assertEqual(read("after.txt"), OLDER_PLOT)
+        self.assertNothingLeft()
+
+    def traced(self, inject, args=None):
+        """The tool's command under strace, which makes the system call of
+        `inject` (strace's -e inject=...) fail or wait."""
+        if shutil.which("strace") is None:
+            self.fail("no strace: run tests/setup")
+        call = inject.split(":")[0]
+        return (["strace", "-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + inject] +
+                TOOL + (args or self.ARGS))
+
+    def link_the_plot_file(self):
+        """A second name for lc.txt: the run writes over the file."""
+        os.link(os.path.join(self.folder, "lc.txt"), os.path.join(self.folder, "link.txt"))
+
+    @posix_only("POSIX system calls under strace")
+    def test_a_failed_write_over_the_file_leaves_the_plots_beside_it(self):
+        self.link_the_plot_file()
+        done = subprocess.run(self.traced("pwrite64:error=EIO:when=2"), stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, cwd=self.folder, timeout=120)
+        self.assertEqual(done.returncode, 1)
+        self.assertTrue(done.stdout.endswith(b"file close error. -1\n"))
+        self.assertRegex(done.stderr, b"\\Anightplot: lc.txt: writing the new plots over it "
+                                      b"failed: Input/output error; they are complete in "
+                                      b"nightplot-[A-Za-z0-9]{6}\\.tmp\n\\Z")
+        kept = done.stderr.split()[-1].decode()
+        self.assertEqual(self.temporary_files(), [kept])
+        self.assertEqual(Run(1, b"", self.folder).file(kept), self.complete)
+
+    @posix_only("POSIX signals and system calls under strace")
+    def test_a_signal_in_the_last_step_leaves_the_new_plots(self):
+        # The first write over the earlier file waits three seconds, and the
+        # signal comes then: the step ends before the signal ends the run.
+        import signal
+        self.link_the_plot_file()
+        tracer = subprocess.Popen(self.traced("pwrite64:delay_enter=3000000:when=1"),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  cwd=self.folder)
+        deadline = time.monotonic() + 60
+        tool = None
+        while tool is None and time.monotonic() < deadline:
+            try:
+                with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
+                    child = f.read().split()
+                with open("/proc/%s/syscall" % child[0]) as f:
+                    if f.read().startswith("18 "):  # pwrite64
+                        tool = int(child[0])
+            except (OSError, IndexError):
+                pass
+            time.sleep(0.01)
+        self.assertIsNotNone(tool, "the run never wrote over the plot file")
+        os.kill(tool, signal.SIGTERM)
+        self.assertEqual(tracer.wait(timeout=60), -signal.SIGTERM)
+        self.assertEqual(Run(1, b"", self.folder).file(), self.complete)
+        self.assertEqual(Run(1, b"", self.folder).file("link.txt"), self.complete)
+        self.assertNothingLeft()
+
+    def test_a_longer_file_written_over_is_cut_where_the_plots_end(self):
+        self.put("lc.txt", self.complete + b"x" * 70000)
+        self.link_the_plot_file()
+        done = subprocess.run(TOOL + self.ARGS, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              cwd=self.folder, timeout=120)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(Run(0, b"", self.folder).file(), self.complete)
+        self.assertEqual(Run(0, b"", self.folder).file("link.txt"), self.complete)
+        self.assertNothingLeft()
+
+    def test_many_runs_at_once_over_a_linked_file(self):
+        # Each run writes over the one file under its lock: the file is one
+        # run's complete plots.
+        if WINDOWS:
+            self.skipTest("a hard link of Wine's is written as a Windows program writes it")
+        self.link_the_plot_file()
+        other = self.run_tool(b"", args=["-u"] + self.ARGS)
+        self.assertEqual(other.status, 0)
+        plots = (self.complete, other.file())
+        for attempt in range(3):
+            runs = [subprocess.Popen(TOOL + options + self.ARGS, stdout=subprocess.DEVNULL,
+                                     cwd=self.folder) for options in ([], ["-u"]) * 5]
+            self.assertEqual([run.wait(timeout=120) for run in runs], [0] * 10)
+            self.assertIn(Run(0, b"", self.folder).file(), plots)
+            self.assertEqual(Run(0, b"", self.folder).file("link.txt"),
+                             Run(0, b"", self.folder).file())
+            self.assertNothingLeft()
+
+    @posix_only("POSIX permissions, as another user on a file system of the test's own")
+    def test_a_full_file_system_in_a_folder_that_takes_no_new_file(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run as another user")
+        os.chmod(self.folder, 0o755)
+        read = self.private_mounts("""
+            mkdir small && mount -t tmpfs -o size=64k nightplot-test small || exit 99
+            cp lc.txt small/ && chmod 666 small/lc.txt && chmod 555 small && cd small || exit 99
+            setpriv --reuid 65534 --regid 65534 --clear-groups "$@" >../console 2>../errors
+            echo $? >../status
+            cp lc.txt ../after.txt
+        """, *TOOL, *self.ARGS[:-1], "../data.txt")
+        self.assertEqual(read("status"), b"1\n")
+        self.assertEqual(read("errors"), b"nightplot: lc.txt: No space left on device "
+                                         b"(no room for the new plots; the earlier ones are kept)\n")
+        self.assertEqual(read("after.txt"), OLDER_PLOT)
+
+    @posix_only("POSIX file attributes")
+    def test_a_folder_that_keeps_every_name(self):
+        # chattr +a: names can be made there but not renamed or removed.
+        if os.geteuid() != 0:
+            self.skipTest("needs root to set a folder's attributes")
+        folder = os.path.join(self.folder, "kept")
+        os.mkdir(folder)
+        os.rename(os.path.join(self.folder, "lc.txt"), os.path.join(folder, "lc.txt"))
+        if subprocess.run(["chattr", "+a", folder], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("this file system keeps no append-only folders")
+        self.addCleanup(subprocess.run, ["chattr", "-a", folder])
+        for linked in (False, True):
+            with self.subTest(linked=linked):
+                if linked:
+                    os.link(os.path.join(folder, "lc.txt"), os.path.join(folder, "link.txt"))
+                done = subprocess.run(TOOL + self.ARGS[:-1] + ["../data.txt"],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                      cwd=folder, timeout=120)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertEqual(Run(0, b"", folder).file(), self.complete)
+                self.assertNothingLeft(folder)
+                with open(os.path.join(folder, "lc.txt"), "wb") as f:
+                    f.write(OLDER_PLOT)
+
+    @posix_only("POSIX ACLs")
+    def test_a_default_acl_of_the_folder_is_not_given_to_the_plot_file(self):
+        if shutil.which("setfacl") is None:
+            self.skipTest("setfacl is not installed")
+        path = os.path.join(self.folder, "lc.txt")
+        os.chmod(path, 0o640)
+        subprocess.run(["setfacl", "-d", "-m", "u:1001:rw", "."], cwd=self.folder, check=True)
+        acl_of = ["getfacl", "-c", "-n", "lc.txt"]
+        before = subprocess.run(acl_of, stdout=subprocess.PIPE, cwd=self.folder, check=True).stdout
+        self.assertNotIn(b"user:1001", before)
+        run = self.run_tool(b"", args=self.ARGS)
+        self.assertEqual((run.status, run.errors), (0, b""))
+        self.assertEqual(run.file(), self.complete)
+        self.assertEqual(subprocess.run(acl_of, stdout=subprocess.PIPE, cwd=self.folder,
+                                        check=True).stdout, before)
+        self.assertEqual(os.stat(path).st_mode & 0o7777, 0o640)
+        self.assertNothingLeft()
+
+    @posix_only("POSIX permissions and owners")
+    def test_the_set_id_bits_are_kept(self):
+        # The owner's own run, which is no root: writing a file clears its
+        # set-ID bits, so they are given after the last write.
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run as another user")
+        folder = os.path.join(self.folder, "own")
+        os.mkdir(folder)
+        os.chown(folder, 1001, 1001)
+        path = os.path.join(folder, "lc.txt")
+        os.rename(os.path.join(self.folder, "lc.txt"), path)
+        os.chown(path, 1001, 1001)
+        os.chmod(path, 0o6755)
+        before = os.stat(path).st_ino
+        done = self.run_as(1001, cwd=folder, args=self.ARGS[:-1] + ["../data.txt"])
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(Run(0, b"", folder).file(), self.complete)
+        self.assertNotEqual(os.stat(path).st_ino, before)
+        self.assertOwnedAs(path, 1001, 1001, 0o6755)
+        self.assertNothingLeft(folder)
 
     def holder(self, *args):
         """The command that runs the Windows program holding files; skips
