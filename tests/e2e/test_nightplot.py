@@ -1120,9 +1120,15 @@ class PlotFileFate(Case):
         self.assertEqual(read("after.txt"), OLDER_PLOT)
         self.assertNothingLeft()
 
+    # LeakSanitizer, which traces the process at its exit, cannot while
+    # strace does: a sanitized build is traced without it.
+    TRACED_ENVIRONMENT = dict(os.environ, ASAN_OPTIONS=":".join(
+        filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+
     def traced(self, inject, args=None):
         """The tool's command under strace, which makes the system call of
-        `inject` (strace's -e inject=...) fail or wait."""
+        `inject` (strace's -e inject=...) fail or wait; it runs in
+        TRACED_ENVIRONMENT."""
         if shutil.which("strace") is None:
             self.fail("no strace: run tests/setup")
         call = inject.split(":")[0]
@@ -1137,7 +1143,8 @@ class PlotFileFate(Case):
     def test_a_failed_write_over_the_file_leaves_the_plots_beside_it(self):
         self.link_the_plot_file()
         done = subprocess.run(self.traced("pwrite64:error=EIO:when=2"), stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, cwd=self.folder, timeout=120)
+                              stderr=subprocess.PIPE, cwd=self.folder, timeout=120,
+                              env=self.TRACED_ENVIRONMENT)
         self.assertEqual(done.returncode, 1)
         self.assertTrue(done.stdout.endswith(b"file close error. -1\n"))
         self.assertRegex(done.stderr, b"\\Anightplot: lc.txt: writing the new plots over it "
@@ -1155,7 +1162,7 @@ class PlotFileFate(Case):
         self.link_the_plot_file()
         tracer = subprocess.Popen(self.traced("pwrite64:delay_enter=3000000:when=1"),
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  cwd=self.folder)
+                                  cwd=self.folder, env=self.TRACED_ENVIRONMENT)
         deadline = time.monotonic() + 60
         tool = None
         while tool is None and time.monotonic() < deadline:
