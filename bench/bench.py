@@ -57,6 +57,19 @@ def make_records(count, nights):
     return "".join(lines).encode()
 
 
+def make_case_folder(base, name, data, rows, columns):
+    """A folder `name` in `base` holding the data file and the dialogue's
+    answers for it; the folder and the answers' path."""
+    folder = os.path.join(base, name)
+    os.mkdir(folder)
+    with open(os.path.join(folder, "data.txt"), "wb") as f:
+        f.write(data)
+    answers = os.path.join(folder, "answers")
+    with open(answers, "wb") as f:
+        f.write(b"data.txt n %d %d\n" % (rows, columns))
+    return folder, answers
+
+
 def run_once(command, stdin_path, cwd):
     """Wall time and CPU time (user and system, the process's own) in seconds
     of one run, console to /dev/null."""
@@ -153,13 +166,7 @@ def run_cases(tool, floor, empty, base, runs, floor_options):
     commands = []
     titles = {}
     for name, title, data, rows, columns, options in cases:
-        folder = os.path.join(base, name)
-        os.mkdir(folder)
-        with open(os.path.join(folder, "data.txt"), "wb") as f:
-            f.write(data)
-        answers = os.path.join(folder, "answers")
-        with open(answers, "wb") as f:
-            f.write(b"data.txt n %d %d\n" % (rows, columns))
+        folder, answers = make_case_folder(base, name, data, rows, columns)
         # The floor takes the answers either way: the same data file and sizes.
         command = [tool] if options is None else [tool] + options + [
             "-y", str(rows), "-x", str(columns), "data.txt"]

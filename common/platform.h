@@ -235,9 +235,13 @@ bool edit_typed_line(std::FILE* input, std::FILE* shown, const char* prompt, int
 
 // Writes the history file once a run's typed answers were all taken: at
 // most 100 answers a question, in nightplot/history under $XDG_STATE_HOME
-// (by default ~/.local/state), or in the file NIGHTPLOT_HISTORY names.  An
-// empty NIGHTPLOT_HISTORY, or a folder that cannot be written, keeps no
-// file, without a message.  Nothing without the line editor.
+// (by default ~/.local/state), or in the file NIGHTPLOT_HISTORY names (or
+// the one its link leads to).  An empty NIGHTPLOT_HISTORY, or a folder that
+// cannot be written, keeps no file, without a message.  The file is used
+// only in a folder the user owns and no one else can write; one that is no
+// regular file, or read-only, stays as it is; its last 64 KiB are read; the
+// answers of another run that wrote it meanwhile are kept, under a lock.
+// Nothing without the line editor.
 void save_typed_answers();
 
 // True when the cursor of the console `shown` is known to stand at the

@@ -948,6 +948,12 @@ bool name_is_relative(const char* name)
 // from the history file, then this run's.  A longer answer is not kept.
 constexpr int history_depth = 100;
 constexpr std::size_t history_answer_size = 512;
+// Of the history file only its last 64 KiB are read: the latest answers,
+// however long the file has grown.
+constexpr std::size_t history_read_size = 64 * 1024;
+// This run's answers are kept apart too, to be added to what the file holds
+// when it is written, which another run may have written meanwhile.
+constexpr int run_answer_depth = 64;
 
 struct AnswerHistory {
     char answers[typed_question_count][history_depth][history_answer_size];
@@ -956,7 +962,14 @@ struct AnswerHistory {
     bool editor_started;
 };
 
+struct RunAnswers {
+    int questions[run_answer_depth];
+    char answers[run_answer_depth][history_answer_size];
+    int count;
+};
+
 static AnswerHistory history;
+static RunAnswers run_answers;
 
 // Appends `answer` to the answers of `question`, the oldest going first when
 // they are `history_depth`; one that repeats the latest is not kept twice.
@@ -977,78 +990,167 @@ static void remember_answer(int question, const char* answer, std::size_t length
     ++count;
 }
 
+// Keeps a typed answer among this run's, the oldest going first when they
+// are `run_answer_depth`.
+static void note_run_answer(int question, const char* answer, std::size_t length)
+{
+    if (length == 0 || length >= history_answer_size)
+        return;
+    if (run_answers.count == run_answer_depth) {
+        std::memmove(run_answers.questions, run_answers.questions + 1,
+                     (run_answer_depth - 1) * sizeof run_answers.questions[0]);
+        std::memmove(run_answers.answers[0], run_answers.answers[1],
+                     (run_answer_depth - 1) * history_answer_size);
+        --run_answers.count;
+    }
+    run_answers.questions[run_answers.count] = question;
+    std::memcpy(run_answers.answers[run_answers.count], answer, length + 1);
+    ++run_answers.count;
+}
+
+// True when `folder` is the user's alone: a folder the user owns that no
+// one else can write, where no one else can put a file or a link in the
+// history file's place.
+static bool folder_is_private(const char* folder)
+{
+    struct stat status;
+    return stat(folder, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The history file's path, or null when there is to be none: the file
-// NIGHTPLOT_HISTORY names (empty: none), else nightplot/history under
-// $XDG_STATE_HOME or ~/.local/state.  With `make_folders`, the default
+// NIGHTPLOT_HISTORY names (empty: none; a symbolic link: the file it leads
+// to), else nightplot/history under $XDG_STATE_HOME or ~/.local/state, in a
+// folder that is the user's alone.  With `make_folders`, the default
 // folders are made as they are missing.
 static const char* history_path(bool make_folders)
 {
     static char path[PATH_MAX];
-    if (const char* chosen = std::getenv("NIGHTPLOT_HISTORY"))
-        return *chosen != '\0' && std::strlen(chosen) < sizeof path ? chosen : nullptr;
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const char* home = home_folder();
-    int written = 0;
-    if (state != nullptr && state[0] == '/')
-        written = std::snprintf(path, sizeof path, "%s/nightplot", state);
-    else if (home != nullptr)
-        written = std::snprintf(path, sizeof path, "%s/.local/state/nightplot", home);
-    else
-        return nullptr;
-    if (written <= 0 || static_cast<std::size_t>(written) + sizeof "/history" > sizeof path)
-        return nullptr;
-    if (make_folders)
-        for (char* slash = path + 1;; ++slash) {
-            bool last = *slash == '\0';
-            if (*slash == '/' || last) {
-                *slash = '\0';
-                mkdir(path, 0700);  // an existing one stays as it is
-                if (!last)
-                    *slash = '/';
-            }
-            if (last)
-                break;
+    static char folder[PATH_MAX];
+    if (const char* chosen = std::getenv("NIGHTPLOT_HISTORY")) {
+        if (*chosen == '\0' || std::strlen(chosen) >= sizeof path)
+            return nullptr;
+        struct stat status;
+        if (lstat(chosen, &status) == 0 && S_ISLNK(status.st_mode)) {
+            if (realpath(chosen, path) == nullptr)
+                return nullptr;
+        } else {
+            std::strcpy(path, chosen);
         }
-    std::strcat(path, "/history");
-    return path;
+    } else {
+        const char* state = std::getenv("XDG_STATE_HOME");
+        const char* home = home_folder();
+        int written = 0;
+        if (state != nullptr && state[0] == '/')
+            written = std::snprintf(path, sizeof path, "%s/nightplot", state);
+        else if (home != nullptr)
+            written = std::snprintf(path, sizeof path, "%s/.local/state/nightplot", home);
+        else
+            return nullptr;
+        if (written <= 0 || static_cast<std::size_t>(written) + sizeof "/history" > sizeof path)
+            return nullptr;
+        if (make_folders)
+            for (char* slash = path + 1;; ++slash) {
+                bool last = *slash == '\0';
+                if (*slash == '/' || last) {
+                    *slash = '\0';
+                    mkdir(path, 0700);  // an existing one stays as it is
+                    if (!last)
+                        *slash = '/';
+                }
+                if (last)
+                    break;
+            }
+        std::strcat(path, "/history");
+    }
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+    } else {
+        std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+        std::memcpy(folder, path, length);
+        folder[length] = '\0';
+    }
+    return folder_is_private(folder) ? path : nullptr;
+}
+
+// The history file opened for reading when it is a regular file, without
+// following a link or waiting on a FIFO; -1 otherwise.
+static int open_history(const char* path)
+{
+    int descriptor = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(descriptor);
+        descriptor = -1;
+    }
+    return descriptor;
 }
 
 // The history file holds a line per answer, oldest first: the question's
-// number, a blank and the answer.
+// number, a blank and the answer.  Its last `history_read_size` bytes are
+// read, from the first line that starts in them; a line too long for an
+// answer is passed over.
+static void read_history_into_memory(const char* path)
+{
+    int descriptor = open_history(path);
+    if (descriptor < 0)
+        return;
+    static char text[history_read_size];
+    struct stat status;
+    off_t start = 0;
+    if (fstat(descriptor, &status) == 0 && status.st_size > static_cast<off_t>(sizeof text))
+        start = status.st_size - static_cast<off_t>(sizeof text);
+    ssize_t count = pread(descriptor, text, sizeof text, start);
+    close(descriptor);
+    if (count <= 0)
+        return;
+    const char* end = text + count;
+    const char* line = text;
+    if (start > 0) {  // the first line may have begun before what was read
+        line = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(count)));
+        if (line == nullptr)
+            return;
+        ++line;
+    }
+    while (line < end) {
+        const char* newline = static_cast<const char*>(
+            std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        if (newline == nullptr)
+            break;  // cut short
+        std::size_t length = static_cast<std::size_t>(newline - line);
+        if (length >= 2 && length - 2 < history_answer_size && line[0] >= '0' &&
+            line[0] < '0' + typed_question_count && line[1] == ' ') {
+            static char answer[history_answer_size];
+            std::memcpy(answer, line + 2, length - 2);
+            answer[length - 2] = '\0';
+            if (std::strlen(answer) == length - 2)  // no NUL byte inside
+                remember_answer(line[0] - '0', answer, length - 2);
+        }
+        line = newline + 1;
+    }
+}
+
 static void load_history()
 {
     history.loaded = true;
-    const char* path = history_path(false);
-    std::FILE* file = path != nullptr ? std::fopen(path, "r") : nullptr;
-    if (file == nullptr)
-        return;
-    static char line[history_answer_size + 4];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        std::size_t length = std::strlen(line);
-        if (length == 0 || line[length - 1] != '\n')
-            break;  // cut short, or longer than any answer kept
-        line[--length] = '\0';
-        if (length >= 2 && line[0] >= '0' && line[0] < '0' + typed_question_count && line[1] == ' ')
-            remember_answer(line[0] - '0', line + 2, length - 2);
-    }
-    std::fclose(file);
+    if (const char* path = history_path(false))
+        read_history_into_memory(path);
 }
 
-void save_typed_answers()
+// The answers written to a new file beside `path`, renamed over it.
+static void write_history_file(const char* path)
 {
-    if (!history.editor_started)
+    static char next[PATH_MAX + 16];
+    if (std::snprintf(next, sizeof next, "%s.XXXXXX", path) >= static_cast<int>(sizeof next))
         return;
-    const char* path = history_path(true);
-    if (path == nullptr)
-        return;
-    static char next[PATH_MAX + 32];
-    if (std::snprintf(next, sizeof next, "%s.%ld", path, static_cast<long>(getpid())) <= 0)
-        return;
-    int descriptor = open(next, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int descriptor = mkostemp(next, O_CLOEXEC);  // made new, mode 0600, no link followed
     std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "w") : nullptr;
     if (file == nullptr) {
-        if (descriptor >= 0)
+        if (descriptor >= 0) {
             close(descriptor);
+            unlink(next);
+        }
         return;
     }
     for (int question = 0; question < typed_question_count; ++question)
@@ -1056,6 +1158,40 @@ void save_typed_answers()
             std::fprintf(file, "%d %s\n", question, history.answers[question][i]);
     if (std::fclose(file) != 0 || rename(next, path) != 0)
         unlink(next);
+}
+
+// Under a lock on the folder, so that two runs that end together keep both
+// their answers: what the file holds now, then this run's answers.  A file
+// in the way that is no regular file, or one made read-only, stays as it
+// is.
+void save_typed_answers()
+{
+    if (!history.editor_started)
+        return;
+    const char* path = history_path(true);
+    if (path == nullptr)
+        return;
+    struct stat status;
+    if (lstat(path, &status) == 0 && (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0))
+        return;
+    static char folder[PATH_MAX];
+    std::strcpy(folder, path);
+    char* slash = std::strrchr(folder, '/');
+    if (slash == nullptr)
+        std::strcpy(folder, ".");
+    else
+        slash[slash == folder ? 1 : 0] = '\0';
+    int lock = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0)
+        flock(lock, LOCK_EX);
+    std::memset(history.counts, 0, sizeof history.counts);
+    read_history_into_memory(path);
+    for (int i = 0; i < run_answers.count; ++i)
+        remember_answer(run_answers.questions[i], run_answers.answers[i],
+                        std::strlen(run_answers.answers[i]));
+    write_history_file(path);
+    if (lock >= 0)
+        close(lock);
 }
 
 // The locale the editor reads and shows text in: the user's, but for one
@@ -1130,8 +1266,10 @@ bool edit_typed_line(std::FILE* input, std::FILE* shown, const char* prompt, int
         ++length;
     }
     line[length < size - 1 ? length : size - 1] = '\0';
-    if (length < size)
+    if (length < size) {
         remember_answer(question, line, length);
+        note_run_answer(question, line, length);
+    }
     std::free(typed);  // the editor's own allocation, once an answer
     return true;
 }

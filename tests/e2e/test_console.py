@@ -54,6 +54,18 @@ def locales():
     return subprocess.run(["locale", "-a"], stdout=subprocess.PIPE).stdout.decode().split()
 
 
+def characters_across(data, piece):
+    """The offsets of the Shift_JIS double-byte characters of `data` whose
+    two bytes lie in two pieces of `piece` bytes."""
+    across, i = [], 0
+    while i < len(data):
+        double = 0x81 <= data[i] <= 0x9F or 0xE0 <= data[i] <= 0xFC
+        if double and (i + 1) % piece == 0:
+            across.append(i)
+        i += 2 if double else 1
+    return across
+
+
 class Console(unittest.TestCase):
     def setUp(self):
         # Wine takes code page 932 from a Japanese locale; tests/setup makes it.
@@ -286,6 +298,12 @@ class Console(unittest.TestCase):
             lines = screen.wait_for("STATUS=")
         finally:
             screen.close()
+        # Wine's type reads a file 2555 bytes at a time and makes text of each
+        # piece alone, so that a double-byte character across such a place
+        # is shown broken, by Wine alone: the guide keeps none there.
+        self.assertEqual(characters_across(readme, 2555), [],
+                         "a character of README.txt lies across a place where Wine's type "
+                         "splits its reading: move it by a byte")
         expected = [line.rstrip() for line in readme.decode("cp932").split("\r\n")]
         while expected and expected[-1] == "":
             expected.pop()

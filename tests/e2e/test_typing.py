@@ -14,6 +14,7 @@ import os
 import pty
 import select
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -176,6 +177,91 @@ class Typing(unittest.TestCase):
         if os.geteuid() == 0:
             return  # root writes into a folder without write permission
         self.assertEqual(os.listdir(os.path.join(self.folder, "locked")), [])
+
+    def typed_run(self, typed="night.txt", **more):
+        """A run whose data file name is `typed`, then Up and Enter at the
+        name's prompt where `typed` is None; the screen at its end."""
+        screen = self.screen(**more)
+        screen.wait_for(DATA_PROMPT.rstrip())
+        if typed is None:
+            self.keys(screen, "Up", "Enter")
+        else:
+            screen.type(typed)
+        lines = self.finish(screen)
+        screen.close()
+        return lines
+
+    @needs_line_editor
+    def test_a_history_in_a_folder_others_can_write_is_not_used(self):
+        shared = os.path.join(self.folder, "shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o777)
+        planted = os.path.join(shared, "history")
+        with open(planted, "w") as f:
+            f.write("0 night.txt\n")
+        screen = self.screen(NIGHTPLOT_HISTORY=planted)
+        screen.wait_for(DATA_PROMPT.rstrip())
+        self.keys(screen, "Up", "Enter")  # nothing recalled: the question again
+        screen.wait_for_count(DATA_PROMPT.rstrip(), 2)
+        screen.type("night.txt")
+        self.finish(screen)
+        with open(planted) as f:
+            self.assertEqual(f.read(), "0 night.txt\n")
+        self.assertEqual(os.listdir(shared), ["history"])
+
+    @needs_line_editor
+    def test_history_files_of_every_kind(self):
+        folder = os.path.dirname(self.history)
+        os.makedirs(folder, mode=0o700)
+        # A FIFO is passed over, without waiting for a writer, and stays.
+        os.mkfifo(self.history)
+        self.typed_run()
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.history).st_mode))
+        os.remove(self.history)
+        # A file of 4 MB, whose latest answers are read, past a line too
+        # long for an answer.
+        with open(self.history, "w") as f:
+            f.write("0 old.txt\n" * 400000 + "0 " + "x" * 600 + "\n0 night.txt\n")
+        self.typed_run(None)
+        with open(self.history) as f:
+            kept = f.read().split("\n")
+        self.assertEqual(kept[-2:], ["3 40", ""])
+        self.assertIn("0 night.txt", kept)
+        self.assertNotIn("0 " + "x" * 600, kept)
+        self.assertLessEqual(len(kept), 4 * 100 + 1)
+        # A file made read-only stays as it was.
+        os.chmod(self.history, 0o400)
+        with open(self.history, "rb") as f:
+            before = f.read()
+        self.typed_run("night.txt")
+        with open(self.history, "rb") as f:
+            self.assertEqual(f.read(), before)
+        # A link that NIGHTPLOT_HISTORY names is written through.
+        link = os.path.join(folder, "link")
+        os.symlink("kept", link)
+        with open(os.path.join(folder, "kept"), "w") as f:
+            f.write("0 night.txt\n")
+        self.typed_run(None, NIGHTPLOT_HISTORY=link)
+        self.assertTrue(os.path.islink(link))
+        with open(os.path.join(folder, "kept")) as f:
+            self.assertEqual(f.read(), "0 night.txt\n1 n\n2 16\n3 40\n")
+        self.assertEqual(sorted(os.listdir(folder)), ["history", "kept", "link"])
+
+    @needs_line_editor
+    def test_two_runs_at_once_keep_both_their_answers(self):
+        self.put("other.txt", example("night.txt"))
+        first, second = self.screen(), self.screen()
+        for screen, name in ((first, "night.txt"), (second, "other.txt")):
+            screen.wait_for(DATA_PROMPT.rstrip())
+            screen.type(name)
+            screen.wait_for("(y/n)")
+        for screen in (first, second):
+            self.answer_the_rest(screen)
+            self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=0")
+        with open(self.history) as f:
+            kept = f.read().split("\n")
+        self.assertIn("0 night.txt", kept)
+        self.assertIn("0 other.txt", kept)
 
     def test_names_are_shown_as_escapes(self):
         # Typed: ESC [ 2 J, which would clear the screen, put in the name
