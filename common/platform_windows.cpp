@@ -22,12 +22,20 @@ static wchar_t temporary_path[longest_path];
 
 // Runs on a thread of its own.  The file was opened for sharing its
 // deletion: it goes when the process has ended and closed it.
+// Nonzero while the plots are written over the earlier file: an event that
+// ends the run waits for that last step, so that it leaves the new plots
+// rather than a torn file.
+static volatile LONG last_step_running = 0;
+
 static BOOL WINAPI remove_temporary_and_end(DWORD event)
 {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
-        event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        while (InterlockedCompareExchange(&last_step_running, 0, 0) != 0)
+            Sleep(10);
         if (pending_replacement != nullptr)
             DeleteFileW(temporary_path);
+    }
     return FALSE;  // the event's own handling ends the process
 }
 
@@ -404,37 +412,79 @@ static bool complete_temporary(Replacement& replacement, bool close_it)
     return written;
 }
 
-// All of `from` from its start over `to`, emptied first, and on disk.
-static bool copy_file_over(HANDLE from, HANDLE to)
+// Room on the disk for `size` bytes of `to` before a byte of it changes:
+// false, with the error, when there is none; true where the file system
+// cannot tell.
+static bool reserve_room(HANDLE to, LONGLONG size)
 {
-    static char block[64 * 1024];
+    FILE_STANDARD_INFO standard;
+    if (!GetFileInformationByHandleEx(to, FileStandardInfo, &standard, sizeof standard) ||
+        standard.AllocationSize.QuadPart >= size)
+        return true;
+    FILE_ALLOCATION_INFO allocation;
+    allocation.AllocationSize.QuadPart = size;
+    if (SetFileInformationByHandle(to, FileAllocationInfo, &allocation, sizeof allocation))
+        return true;
+    return !error_means_no_room(static_cast<int>(GetLastError()));
+}
+
+// All `size` bytes of `from` from its start written over `to` from its
+// start, `to` cut where they end, and on disk.
+static bool copy_file_over(HANDLE from, HANDLE to, LONGLONG size)
+{
+    static char block[256 * 1024];
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) ||
-        !SetFilePointerEx(to, start, nullptr, FILE_BEGIN) || !SetEndOfFile(to))
+        !SetFilePointerEx(to, start, nullptr, FILE_BEGIN))
         return false;
-    for (;;) {
+    for (LONGLONG copied = 0; copied < size;) {
         DWORD count = 0;
         if (!ReadFile(from, block, sizeof block, &count, nullptr))
             return false;
         if (count == 0)
-            return FlushFileBuffers(to) != 0;
+            break;
         for (DWORD done = 0; done < count;) {
             DWORD written = 0;
             if (!WriteFile(to, block + done, count - done, &written, nullptr) || written == 0)
                 return false;
             done += written;
         }
+        copied += count;
     }
+    LARGE_INTEGER end{};
+    end.QuadPart = size;
+    return SetFilePointerEx(to, end, nullptr, FILE_BEGIN) && SetEndOfFile(to) &&
+           FlushFileBuffers(to);
 }
 
-// The complete temporary file, open as `from`, copied over the earlier
-// file, open as `to`; from the start of the copy a signal or a failure
-// leaves the complete plots in the temporary file.  Closes `to`.
+// The complete temporary file, open as `from`, written over the earlier
+// file, open as `to`, under an exclusive lock (a second run waits for it),
+// once the room for it is reserved: a full disk fails before the earlier
+// plots change, and removes the temporary file.  An event that ends the
+// run waits for the writing; a failed write leaves the complete plots in
+// the temporary file.  Closes `to`.
 static bool copy_over_earlier(Replacement& replacement, HANDLE from, HANDLE to)
 {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(from, &size)) {
+        fail_step(replacement, ReplaceStep::write, GetLastError());
+        CloseHandle(to);
+        return false;
+    }
+    OVERLAPPED whole{};
+    bool locked = LockFileEx(to, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+    if (!reserve_room(to, size.QuadPart)) {
+        fail_step(replacement, ReplaceStep::write, GetLastError());
+        CloseHandle(to);
+        return false;
+    }
+    InterlockedExchange(&last_step_running, 1);
     InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending_replacement), nullptr);
-    bool copied = copy_file_over(from, to);
+    bool copied = copy_file_over(from, to, size.QuadPart);
     DWORD error = GetLastError();
+    if (locked)
+        UnlockFileEx(to, 0, MAXDWORD, MAXDWORD, &whole);
+    InterlockedExchange(&last_step_running, 0);
     if (!CloseHandle(to) && copied) {
         copied = false;
         error = GetLastError();
@@ -455,7 +505,7 @@ static bool commit_by_copy(Replacement& replacement)
         CloseHandle(earlier);
     std::fclose(replacement.stream);
     replacement.stream = nullptr;
-    if (!complete)
+    if (!complete || replacement.failed == ReplaceStep::write)
         remove_temporary(replacement);
     else if (copied)
         DeleteFileW(temporary_path);
