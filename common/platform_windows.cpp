@@ -269,9 +269,20 @@ static std::FILE* stream_on(HANDLE handle)
     return stream;
 }
 
+// Marks the open file `handle` to be deleted when it closes, or not: while
+// it is marked, the end of the process, however it ends, removes it.
+static bool delete_when_closed(HANDLE handle, bool deleted)
+{
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 // "nightplot-NNNN-NNNN.tmp" in the target's folder, made new and opened
-// for reading and writing with its deletion shared; invalid when the folder
-// takes no new file.
+// for reading and writing with its deletion shared, and marked to be
+// deleted when it closes until the commit needs it; invalid when the
+// folder takes no new file.
 static HANDLE make_temporary(Replacement& replacement)
 {
     std::size_t folder = 0;
@@ -289,17 +300,19 @@ static HANDLE make_temporary(Replacement& replacement)
                   GetCurrentProcessId(), GetTickCount() + attempt);
         for (std::size_t i = 0; i <= std::strlen(replacement.temporary); ++i)
             temporary_path[folder + i] = static_cast<wchar_t>(replacement.temporary[i]);
-        handle = CreateFileW(temporary_path, GENERIC_READ | GENERIC_WRITE,
+        handle = CreateFileW(temporary_path, GENERIC_READ | GENERIC_WRITE | DELETE,
                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
         replacement.temporary[0] = '\0';
-    else
-        InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending_replacement),
-                                   &replacement);
+        return handle;
+    }
+    InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending_replacement),
+                               &replacement);
+    delete_when_closed(handle, true);  // where the system cannot, the file is named as before
     return handle;
 }
 
@@ -503,6 +516,8 @@ static bool commit_by_copy(Replacement& replacement)
     bool copied = complete && copy_over_earlier(replacement, from, earlier);
     if (!complete)
         CloseHandle(earlier);
+    if (replacement.failed == ReplaceStep::copy)
+        delete_when_closed(from, false);  // the complete plots, kept for the user
     std::fclose(replacement.stream);
     replacement.stream = nullptr;
     if (!complete || replacement.failed == ReplaceStep::write)
@@ -564,6 +579,8 @@ static bool move_over_missing(Replacement& replacement)
 
 static bool commit_by_rename(Replacement& replacement)
 {
+    delete_when_closed(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(replacement.stream))),
+                       false);
     if (!complete_temporary(replacement, true)) {
         remove_temporary(replacement);
         return false;

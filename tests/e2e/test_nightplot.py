@@ -832,6 +832,34 @@ class PlotFileFate(Case):
         self.assertEqual(child.returncode, 0)
         self.assertEqual(Run(0, b"", self.folder).file(), self.complete)
 
+    def test_a_killed_run_leaves_nothing_behind(self):
+        # SIGKILL, which no program can handle, while the run draws: its
+        # file for the new plots ends with it (on Windows a temporary file
+        # marked to be deleted when it closes, which Wine closes when the
+        # process ends).
+        import signal
+        for linked in (False, True):
+            with self.subTest(linked=linked):
+                if linked:
+                    self.link_the_plot_file()
+                child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
+                                         stderr=subprocess.DEVNULL, cwd=self.folder)
+                if WINDOWS:
+                    deadline = time.monotonic() + 60
+                    while not self.temporary_files() and time.monotonic() < deadline:
+                        time.sleep(0.01)
+                    self.assertTrue(self.temporary_files())
+                else:
+                    self.wait_until_drawing(child)
+                child.send_signal(signal.SIGKILL)
+                child.wait(timeout=60)
+                child.stdout.close()
+                deadline = time.monotonic() + 20
+                while self.temporary_files() and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertNothingLeft()
+                self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+
     def test_two_runs_at_once(self):
         other = self.run_tool(b"", args=["-u"] + self.ARGS)
         self.assertEqual(other.status, 0)
