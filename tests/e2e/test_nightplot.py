@@ -1223,8 +1223,6 @@ class PlotFileFate(Case):
     def test_many_runs_at_once_over_a_linked_file(self):
         # Each run writes over the one file under its lock: the file is one
         # run's complete plots.
-        if WINDOWS:
-            self.skipTest("a hard link of Wine's is written as a Windows program writes it")
         self.link_the_plot_file()
         other = self.run_tool(b"", args=["-u"] + self.ARGS)
         self.assertEqual(other.status, 0)
