@@ -36,6 +36,17 @@ HOLD = "Press Enter to close this window."
 ANSWERS = ["n", "16", "40"]
 
 
+def windows_path(path):
+    """The name Wine gives `path`: S: for the tests' scratch folder, which
+    the build's wine-run makes that drive (see tests/wine-run.in), Z: for the
+    rest of the file system."""
+    scratch = os.path.realpath(tempfile.gettempdir())
+    path = os.path.realpath(path)
+    if path == scratch or path.startswith(scratch + os.sep):
+        return "S:" + (path[len(scratch):] or os.sep).replace("/", "\\")
+    return "Z:" + path.replace("/", "\\")
+
+
 def example(name):
     with open(os.path.join(EXAMPLES, name), "rb") as f:
         return f.read()
@@ -89,7 +100,7 @@ class Console(unittest.TestCase):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(example("night.txt"))
-        program = "Z:" + TOOL.replace("/", "\\")
+        program = windows_path(TOOL)
         if code_page is None:
             # Started on its own: the console is the tool's alone, code page 932.
             command = ["sh", "-c", '"$0" "$1"; echo "STATUS=$?"', EMULATOR, TOOL]
@@ -198,7 +209,7 @@ class Console(unittest.TestCase):
             with self.subTest(code_page=code_page):
                 screen = self.start("my night.txt", code_page)
                 try:
-                    path = "Z:" + os.path.join(self.folder, "my night.txt").replace("/", "\\")
+                    path = windows_path(os.path.join(self.folder, "my night.txt"))
                     type_slips(screen, "nigth.txt", path, "ｙ", None)
                     if code_page is None:
                         screen.wait_for(HOLD)
@@ -209,7 +220,7 @@ class Console(unittest.TestCase):
                 self.assertEqual(self.status(lines), 0)
                 self.assertIn("Please answer y or n.", lines)
                 # The misspelt name is relative: the message says where it looked.
-                folder = "Z:" + self.folder.replace("/", "\\")
+                folder = windows_path(self.folder)
                 self.assertIn("(looked in %s)" % folder, lines)
                 with open(os.path.join(self.folder, "lc.txt"), "rb") as f:
                     self.assertEqual(f.read(), expected)
@@ -219,7 +230,7 @@ class Console(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="run-", dir=self.top)
         with open(os.path.join(self.folder, "night.txt"), "wb") as f:
             f.write(example("night.txt"))
-        program = "Z:" + TOOL.replace("/", "\\")
+        program = windows_path(TOOL)
         with open(os.path.join(self.folder, "run.bat"), "w", newline="\r\n") as f:
             f.write("@echo off\nchcp 932 > nul\n%s\necho.\necho STATUS=%%ERRORLEVEL%%\n"
                     % line.replace("PROGRAM", program))
@@ -228,7 +239,7 @@ class Console(unittest.TestCase):
     def test_missing_answer_on_a_line_of_its_own(self):
         # Ctrl-Z and Enter typed into the console's input by a program of the
         # tests: Wine's console on a terminal does not pass a typed Ctrl-Z on.
-        holder = "Z:" + HOLDER.replace("/", "\\")
+        holder = windows_path(HOLDER)
         screen = self.start_batch("start /b %s type night.txt n 16 ^^Z\nPROGRAM" % holder)
         try:
             lines = screen.wait_for("STATUS=")
