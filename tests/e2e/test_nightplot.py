@@ -1153,15 +1153,17 @@ class PlotFileFate(Case):
     TRACED_ENVIRONMENT = dict(os.environ, ASAN_OPTIONS=":".join(
         filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
 
-    def traced(self, inject, args=None):
+    def traced(self, *injects):
         """The tool's command under strace, which makes the system call of
-        `inject` (strace's -e inject=...) fail or wait; it runs in
+        each of `injects` (strace's -e inject=...) fail or wait; it runs in
         TRACED_ENVIRONMENT."""
         if shutil.which("strace") is None:
             self.fail("no strace: run tests/setup")
-        call = inject.split(":")[0]
-        return (["strace", "-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + inject] +
-                TOOL + (args or self.ARGS))
+        calls = ",".join(inject.split(":")[0] for inject in injects)
+        command = ["strace", "-o", "/dev/null", "-e", "trace=" + calls]
+        for inject in injects:
+            command += ["-e", "inject=" + inject]
+        return command + TOOL + self.ARGS
 
     def link_the_plot_file(self):
         """A second name for lc.txt: the run writes over the file."""
@@ -1181,6 +1183,20 @@ class PlotFileFate(Case):
         kept = done.stderr.split()[-1].decode()
         self.assertEqual(self.temporary_files(), [kept])
         self.assertEqual(Run(1, b"", self.folder).file(kept), self.complete)
+
+    @posix_only("POSIX system calls under strace")
+    def test_a_temporary_file_that_cannot_be_removed_is_named(self):
+        # The rename fails, and so does the removal of the name it was to
+        # give: the message names the file left, and the run fails.
+        done = subprocess.run(self.traced("renameat:error=EXDEV", "unlinkat:error=EPERM"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              cwd=self.folder, timeout=120, env=self.TRACED_ENVIRONMENT)
+        self.assertEqual(done.returncode, 1)
+        self.assertTrue(done.stdout.endswith(b"file close error. -1\n"))
+        self.assertRegex(done.stderr, b"\\Anightplot: lc.txt: renaming (nightplot-[A-Za-z0-9]{6}"
+                                      b"\\.tmp) over it failed: Invalid cross-device link; the "
+                                      b"temporary file \\1 could not be removed\n\\Z")
+        self.assertEqual(self.temporary_files(), [done.stderr.split()[3].decode()])
+        self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
 
     @posix_only("POSIX signals and system calls under strace")
     def test_a_signal_in_the_last_step_leaves_the_new_plots(self):
