@@ -180,7 +180,7 @@ class Package(unittest.TestCase):
         for line in blocks[0]:
             command = wrap(" && ".join(sourced + [line]))
             done = subprocess.run(["sh", "-c", command], cwd=folder, env=self.environment,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
             self.assertEqual(done.returncode, 0, (line, done.stderr))
             if re.match(r"^(sudo )?cmake --install build/release( |$)", line):
                 pass

@@ -1053,25 +1053,37 @@ class PlotFileFate(Case):
         self.assertNothingLeft(folder)
 
     @posix_only("POSIX ACLs and extended attributes")
-    def test_acl_and_extended_attributes_are_kept(self):
+    def test_acls_and_extended_attributes(self):
+        # The file's own ACL and a user attribute are kept; a default ACL of
+        # the folder is not given to a file that had no ACL.
         if shutil.which("setfacl") is None:
             self.skipTest("setfacl is not installed")
         path = os.path.join(self.folder, "lc.txt")
-        os.chmod(path, 0o640)
-        acl_of = ["getfacl", "-c", "-n", "lc.txt"]
-        subprocess.run(["setfacl", "-m", "u:1001:rw", "lc.txt"], cwd=self.folder, check=True)
-        os.setxattr(path, "user.observer", b"Tny")
-        acl = subprocess.run(acl_of, stdout=subprocess.PIPE, cwd=self.folder, check=True).stdout
-        self.assertIn(b"user:1001:rw-", acl)
-        mode = os.stat(path).st_mode
-        run = self.run_tool(b"", args=self.ARGS)
-        self.assertEqual((run.status, run.errors), (0, b""))
-        self.assertEqual(run.file(), self.complete)
-        self.assertEqual(subprocess.run(acl_of, stdout=subprocess.PIPE, cwd=self.folder,
-                                        check=True).stdout, acl)
-        self.assertEqual(os.getxattr(path, "user.observer"), b"Tny")
-        self.assertEqual(os.stat(path).st_mode, mode)
-        self.assertNothingLeft()
+
+        def acl():
+            return subprocess.run(["getfacl", "-c", "-n", "lc.txt"], stdout=subprocess.PIPE,
+                                  cwd=self.folder, check=True, timeout=60).stdout
+
+        for setting, attribute in ((["-m", "u:1001:rw", "lc.txt"], b"Tny"),
+                                   (["-d", "-m", "u:1001:rw", "."], None)):
+            with self.subTest(setting=setting):
+                os.remove(path)
+                self.put("lc.txt", OLDER_PLOT)
+                os.chmod(path, 0o640)
+                subprocess.run(["setfacl"] + setting, cwd=self.folder, check=True, timeout=60)
+                if attribute is not None:
+                    os.setxattr(path, "user.observer", attribute)
+                before = acl()
+                self.assertEqual(b"user:1001:rw-" in before, attribute is not None)
+                mode = os.stat(path).st_mode
+                run = self.run_tool(b"", args=self.ARGS)
+                self.assertEqual((run.status, run.errors), (0, b""))
+                self.assertEqual(run.file(), self.complete)
+                self.assertEqual(acl(), before)
+                if attribute is not None:
+                    self.assertEqual(os.getxattr(path, "user.observer"), attribute)
+                self.assertEqual(os.stat(path).st_mode, mode)
+                self.assertNothingLeft()
 
     @posix_only("POSIX symbolic links")
     def test_a_link_the_system_refuses_to_follow(self):
@@ -1292,24 +1304,6 @@ class PlotFileFate(Case):
                 self.assertNothingLeft(folder)
                 with open(os.path.join(folder, "lc.txt"), "wb") as f:
                     f.write(OLDER_PLOT)
-
-    @posix_only("POSIX ACLs")
-    def test_a_default_acl_of_the_folder_is_not_given_to_the_plot_file(self):
-        if shutil.which("setfacl") is None:
-            self.skipTest("setfacl is not installed")
-        path = os.path.join(self.folder, "lc.txt")
-        os.chmod(path, 0o640)
-        subprocess.run(["setfacl", "-d", "-m", "u:1001:rw", "."], cwd=self.folder, check=True)
-        acl_of = ["getfacl", "-c", "-n", "lc.txt"]
-        before = subprocess.run(acl_of, stdout=subprocess.PIPE, cwd=self.folder, check=True).stdout
-        self.assertNotIn(b"user:1001", before)
-        run = self.run_tool(b"", args=self.ARGS)
-        self.assertEqual((run.status, run.errors), (0, b""))
-        self.assertEqual(run.file(), self.complete)
-        self.assertEqual(subprocess.run(acl_of, stdout=subprocess.PIPE, cwd=self.folder,
-                                        check=True).stdout, before)
-        self.assertEqual(os.stat(path).st_mode & 0o7777, 0o640)
-        self.assertNothingLeft()
 
     @posix_only("POSIX permissions and owners")
     def test_the_set_id_bits_are_kept(self):
