@@ -141,10 +141,11 @@ struct Replacement {
     long long folder = -1;           // POSIX: the folder's descriptor, or -1
     long long earlier = -1;          // the earlier file opened to be written over, or -1
     bool earlier_had_plots = false;  // the earlier file was not empty
-    bool earlier_known = false;      // POSIX: a file is replaced, whose owner and mode follow
-    unsigned earlier_mode = 0;       // POSIX: its permission bits
-    long long earlier_user = -1, earlier_group = -1;  // POSIX: its owner and group
-    bool cut_at_commit = false;                       // direct: the file is cut where the plots end
+    // POSIX: the owner, group and mode of the earlier file that the new
+    // file is renamed over, for it to take; -1 without one.
+    long long earlier_user = -1, earlier_group = -1;
+    unsigned earlier_mode = 0;
+    bool cut_at_commit = false;              // direct: the file is cut where the plots end
     ReplaceStep failed = ReplaceStep::none;  // the step that failed, and the system's error
     int error = 0;
 };

@@ -337,6 +337,13 @@ static void remove_temporary(Replacement& replacement)
     errno = error;
 }
 
+// Removes a named temporary file and its name: nothing is left to tell of.
+static void forget_temporary(Replacement& replacement)
+{
+    remove_temporary(replacement);
+    replacement.temporary[0] = '\0';
+}
+
 // True when this process can give a new file the owner and group of
 // `earlier`: root any, anyone else only their own file in their own group
 // or one of their other groups.  Owning the file also allows renaming over
@@ -433,8 +440,7 @@ static bool stream_on(Replacement& replacement, int descriptor)
 static void fail_opening(Replacement& replacement, int error)
 {
     fail_step(replacement, ReplaceStep::open, error);
-    remove_temporary(replacement);
-    replacement.temporary[0] = '\0';
+    forget_temporary(replacement);
     close_held(replacement.earlier);
     close_held(replacement.folder);
 }
@@ -510,15 +516,13 @@ static void open_existing(Replacement& replacement, const char* base, const stru
     int made = make_new_file(replacement, named.st_mode & 07777);
     if (made >= 0 && !drop_inherited_acl(made)) {
         close(made);
-        remove_temporary(replacement);
-        replacement.temporary[0] = '\0';
+        forget_temporary(replacement);
         made = -1;
     }
     if (made < 0)
         return open_copy(replacement, earlier);
     close(earlier);
     replacement.way = ReplaceWay::rename;
-    replacement.earlier_known = true;
     replacement.earlier_mode = named.st_mode;
     replacement.earlier_user = named.st_uid;
     replacement.earlier_group = named.st_gid;
@@ -571,6 +575,8 @@ static bool copy_file(int from, int to, off_t size)
         ssize_t count = pread(from, block, sizeof block, offset);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count == 0)
+            errno = EIO;  // the plots ended before their length
         if (count <= 0)
             return false;
         if (!write_all_at(to, block, static_cast<std::size_t>(count), offset))
@@ -638,7 +644,7 @@ static bool commit_by_rename(Replacement& replacement, const char* base)
     off_t size = 0;
     int descriptor = fileno(replacement.stream);
     bool written = flush_plots(replacement, size);
-    if (written && replacement.earlier_known && !give_owner_and_mode(replacement, descriptor)) {
+    if (written && replacement.earlier_user >= 0 && !give_owner_and_mode(replacement, descriptor)) {
         fail_step(replacement, ReplaceStep::write, errno);
         written = false;
     }
@@ -648,8 +654,7 @@ static bool commit_by_rename(Replacement& replacement, const char* base)
     }
     if (!written) {
         close_stream(replacement);
-        remove_temporary(replacement);
-        replacement.temporary[0] = '\0';
+        forget_temporary(replacement);
         return false;
     }
     sigset_t before;
@@ -1021,12 +1026,13 @@ static bool folder_is_private(const char* folder)
 // The history file's path, or null when there is to be none: the file
 // NIGHTPLOT_HISTORY names (empty: none; a symbolic link: the file it leads
 // to), else nightplot/history under $XDG_STATE_HOME or ~/.local/state, in a
-// folder that is the user's alone.  With `make_folders`, the default
-// folders are made as they are missing.
+// folder that is the user's alone, which history_folder then holds.  With
+// `make_folders`, the default folders are made as they are missing.
+static char history_folder[PATH_MAX];
+
 static const char* history_path(bool make_folders)
 {
     static char path[PATH_MAX];
-    static char folder[PATH_MAX];
     if (const char* chosen = std::getenv("NIGHTPLOT_HISTORY")) {
         if (*chosen == '\0' || std::strlen(chosen) >= sizeof path)
             return nullptr;
@@ -1065,13 +1071,13 @@ static const char* history_path(bool make_folders)
     }
     const char* slash = std::strrchr(path, '/');
     if (slash == nullptr) {
-        std::strcpy(folder, ".");
+        std::strcpy(history_folder, ".");
     } else {
         std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-        std::memcpy(folder, path, length);
-        folder[length] = '\0';
+        std::memcpy(history_folder, path, length);
+        history_folder[length] = '\0';
     }
-    return folder_is_private(folder) ? path : nullptr;
+    return folder_is_private(history_folder) ? path : nullptr;
 }
 
 // The history file opened for reading when it is a regular file, without
@@ -1156,7 +1162,10 @@ static void write_history_file(const char* path)
     for (int question = 0; question < typed_question_count; ++question)
         for (int i = 0; i < history.counts[question]; ++i)
             std::fprintf(file, "%d %s\n", question, history.answers[question][i]);
-    if (std::fclose(file) != 0 || rename(next, path) != 0)
+    // On disk before the rename, as the plot file is, so that a power cut
+    // leaves the earlier history rather than an empty one.
+    bool written = std::fflush(file) == 0 && fdatasync(descriptor) == 0;
+    if (std::fclose(file) != 0 || !written || rename(next, path) != 0)
         unlink(next);
 }
 
@@ -1174,14 +1183,7 @@ void save_typed_answers()
     struct stat status;
     if (lstat(path, &status) == 0 && (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0))
         return;
-    static char folder[PATH_MAX];
-    std::strcpy(folder, path);
-    char* slash = std::strrchr(folder, '/');
-    if (slash == nullptr)
-        std::strcpy(folder, ".");
-    else
-        slash[slash == folder ? 1 : 0] = '\0';
-    int lock = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int lock = open(history_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock >= 0)
         flock(lock, LOCK_EX);
     std::memset(history.counts, 0, sizeof history.counts);
