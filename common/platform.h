@@ -84,7 +84,8 @@ std::size_t favoured_write_size(std::FILE* stream);
 //           owner, group and mode after its last write (so that the set-ID
 //           bits stay), without an ACL the folder gave it, and is named only
 //           for the rename.  On Windows a "nightplot-PROCESS-TICKS.tmp"
-//           beside it and ReplaceFileW(), which keeps the earlier file's
+//           beside it, marked to be deleted when it closes until the
+//           commit, and ReplaceFileW(), which keeps the earlier file's
 //           attributes, ACL and short name.
 //   copy    otherwise the earlier file itself is opened for writing through
 //           the name given, as a shell's redirection opens it, so that the
@@ -100,8 +101,9 @@ std::size_t favoured_write_size(std::FILE* stream);
 //           leaves the complete plots in a "nightplot-XXXXXX.tmp" beside it
 //           where one can be made.  This is also the way for a folder that
 //           takes no new file.  On Windows the plots are copied from a
-//           temporary file beside it, and also when another program holds
-//           the file but shares writing it.
+//           temporary file beside it in the same way (locked, reserved,
+//           cut; a closing console waits for the copy), and also when
+//           another program holds the file but shares writing it.
 //   direct  for devices, FIFOs and consoles, and a name that is no file
 //           yet in a folder that takes no new file, the plots are written
 //           straight into the file.
