@@ -100,10 +100,12 @@ std::size_t favoured_write_size(std::FILE* stream);
 //           once the room is reserved, can leave it torn; a failed write
 //           leaves the complete plots in a "nightplot-XXXXXX.tmp" beside it
 //           where one can be made.  This is also the way for a folder that
-//           takes no new file.  On Windows the plots are copied from a
-//           temporary file beside it in the same way (locked, reserved,
-//           cut; a closing console waits for the copy), and also when
-//           another program holds the file but shares writing it.
+//           takes no new file.  On Windows the plots are copied in the
+//           same way (locked, reserved, cut; a closing console waits for
+//           the copy) from a temporary file beside it, or, in a folder that
+//           takes no new file, from one in the user's temporary folder that
+//           the system deletes when it closes; and also when another
+//           program holds the file but shares writing it.
 //   direct  for devices, FIFOs and consoles, and a name that is no file
 //           yet in a folder that takes no new file, the plots are written
 //           straight into the file.

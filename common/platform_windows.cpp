@@ -279,41 +279,65 @@ static bool delete_when_closed(HANDLE handle, bool deleted)
                                       sizeof disposition) != 0;
 }
 
-// "nightplot-NNNN-NNNN.tmp" in the target's folder, made new and opened
-// for reading and writing with its deletion shared, and marked to be
-// deleted when it closes until the commit needs it; invalid when the
-// folder takes no new file.
+// A new "nightplot-PROCESS-TICKS.tmp" in the folder whose path, with its
+// final separator, is the first `folder` characters of `path`: its name
+// put in `name` and after that folder in `path`, opened for reading and
+// writing with its deletion shared and `flags`; invalid when the folder
+// takes no new file.
+static HANDLE create_temporary(wchar_t* path, std::size_t folder, char* name, DWORD flags)
+{
+    if (folder + temporary_name_size > longest_path) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (DWORD attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        _snprintf(name, temporary_name_size, "nightplot-%lu-%lu.tmp", GetCurrentProcessId(),
+                  GetTickCount() + attempt);
+        for (std::size_t i = 0; i <= std::strlen(name); ++i)
+            path[folder + i] = static_cast<wchar_t>(name[i]);
+        handle = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    return handle;
+}
+
+// The temporary file in the target's folder, marked to be deleted when it
+// closes until the commit needs it (where the system cannot, it is named
+// as before); invalid when the folder takes no new file.
 static HANDLE make_temporary(Replacement& replacement)
 {
     std::size_t folder = 0;
     for (std::size_t i = 0; target_path[i] != L'\0'; ++i)
         if (target_path[i] == L'\\' || target_path[i] == L'/' || target_path[i] == L':')
             folder = i + 1;
-    if (folder + temporary_name_size > longest_path) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return INVALID_HANDLE_VALUE;
-    }
     std::memcpy(temporary_path, target_path, folder * sizeof(wchar_t));
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (DWORD attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        _snprintf(replacement.temporary, temporary_name_size, "nightplot-%lu-%lu.tmp",
-                  GetCurrentProcessId(), GetTickCount() + attempt);
-        for (std::size_t i = 0; i <= std::strlen(replacement.temporary); ++i)
-            temporary_path[folder + i] = static_cast<wchar_t>(replacement.temporary[i]);
-        handle = CreateFileW(temporary_path, GENERIC_READ | GENERIC_WRITE | DELETE,
-                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            break;
-    }
+    HANDLE handle = create_temporary(temporary_path, folder, replacement.temporary, 0);
     if (handle == INVALID_HANDLE_VALUE) {
         replacement.temporary[0] = '\0';
         return handle;
     }
     InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending_replacement),
                                &replacement);
-    delete_when_closed(handle, true);  // where the system cannot, the file is named as before
+    delete_when_closed(handle, true);
     return handle;
+}
+
+// For an earlier file in a folder that takes no new file: a temporary file
+// in the user's temporary folder, which the system deletes when it closes
+// however the process ends, and which the record does not name (nothing
+// of it can be left for the user); invalid when there is none.
+static HANDLE make_unseen_temporary()
+{
+    static wchar_t path[MAX_PATH + temporary_name_size];
+    char name[temporary_name_size];
+    DWORD folder = GetTempPathW(MAX_PATH + 1, path);
+    if (folder == 0 || folder > MAX_PATH)
+        return INVALID_HANDLE_VALUE;
+    return create_temporary(path, folder, name, FILE_FLAG_DELETE_ON_CLOSE);
 }
 
 // Removes the temporary file, keeping the last error as the failure left it.
@@ -396,8 +420,10 @@ void open_replacement(Replacement& replacement, const char* name, NameEncoding e
     replacement.earlier_had_plots = GetFileSizeEx(earlier, &size) && size.QuadPart > 0;
     HANDLE temporary = make_temporary(replacement);
     if (temporary == INVALID_HANDLE_VALUE)
+        temporary = make_unseen_temporary();
+    if (temporary == INVALID_HANDLE_VALUE)
         return open_direct(replacement, earlier);
-    if (kind == Target::replaceable) {
+    if (kind == Target::replaceable && replacement.temporary[0] != '\0') {
         CloseHandle(earlier);  // opened again if the copy is needed
         return write_temporary(replacement, temporary, ReplaceWay::rename);
     }
@@ -516,14 +542,18 @@ static bool commit_by_copy(Replacement& replacement)
     bool copied = complete && copy_over_earlier(replacement, from, earlier);
     if (!complete)
         CloseHandle(earlier);
-    if (replacement.failed == ReplaceStep::copy)
-        delete_when_closed(from, false);  // the complete plots, kept for the user
+    // After a failed copy the complete plots are kept for the user in the
+    // temporary file beside the earlier one; one in the temporary folder
+    // goes when it closes.
+    bool named = replacement.temporary[0] != '\0';
+    if (replacement.failed == ReplaceStep::copy && named)
+        delete_when_closed(from, false);
     std::fclose(replacement.stream);
     replacement.stream = nullptr;
     if (!complete || replacement.failed == ReplaceStep::write)
         remove_temporary(replacement);
-    else if (copied)
-        DeleteFileW(temporary_path);
+    else if (copied && named)
+        remove_temporary(replacement);
     return copied;
 }
 
@@ -773,7 +803,19 @@ bool write_stream(std::FILE* stream, const char* bytes, std::size_t count)
 {
     if (HANDLE console = console_handle(stream))
         return write_console(console, pending_for(stream), bytes, count);
-    return std::fwrite(bytes, 1, count, stream) == count;
+    SetLastError(ERROR_SUCCESS);
+    std::size_t written = std::fwrite(bytes, 1, count, stream);
+    if (written == count)
+        return true;
+    // A write cut short (where a disk fills up part-way through) sets no
+    // system error, and the last one would be another call's: the rest,
+    // written again, fails with the system's reason.
+    if (GetLastError() == ERROR_SUCCESS && written > 0 &&
+        std::fwrite(bytes + written, 1, count - written, stream) == count - written)
+        return true;
+    if (GetLastError() == ERROR_SUCCESS)
+        SetLastError(ERROR_DISK_FULL);
+    return false;
 }
 
 // Reading the answers: typed text from UTF-16, with surrogate pairs carried.

@@ -9,6 +9,7 @@ expected "\\n" of the console is "\\r\\n"; "lc.txt" is CR LF everywhere.
 
 import argparse
 import os
+import pwd
 import re
 import shutil
 import stat
@@ -24,6 +25,21 @@ TOOL = []            # the command that runs the program (emulator first, if any
 CONSOLE_CRLF = False
 WINDOWS = False      # the program is a Windows executable
 HOLDER = None        # the Windows program that holds a file open (tests/windows)
+
+
+def no_room():
+    """The system's words for a full disk (Wine's, under Wine)."""
+    return b"Disk full" if WINDOWS else b"No space left on device"
+
+
+# A script's first lines that give a private mount namespace a Wine server
+# of its own: the server folders under the Wine command's temporary folder,
+# through which it would find the one outside, are hidden.
+WINE_SERVER_OF_ITS_OWN = """
+    "$WINE_RUN" --exec sh -c 'for d in "$TMPDIR"/wine-*; do
+        [ -d "$d" ] && { mount -t tmpfs -o mode=700 wine-server "$d" || exit 99; }
+    done' || exit 99
+"""
 
 UT_PROMPT = b"\nUT\x82\xc9\x95\xcf\x8a\xb7\x82\xb5\x82\xdc\x82\xb7\x82\xa9 (y/n) "
 PROMPTS = [b"\ndata file name = ", UT_PROMPT, b"\ny axis =", b"x axis ="]
@@ -765,27 +781,18 @@ class PlotFileFate(Case):
         self.assertEqual(Run(1, b"", self.folder).file(), self.complete)
         self.assertNothingLeft()
 
-    @posix_only("Wine's server, not the program, creates the files: it does not "
-                          "see a mount of the test's own namespace")
     def test_a_full_file_system(self):
-        namespace = ["unshare", "--mount"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
-        if subprocess.run(namespace + ["true"], stderr=subprocess.DEVNULL).returncode != 0:
-            self.skipTest("no private mount namespace here")
         # A 64 KiB file system holding the earlier plot file; what the run
         # leaves there is copied out before the namespace ends.
-        script = """
+        read = self.private_mounts("""
             mkdir small && mount -t tmpfs -o size=64k nightplot-test small || exit 99
             cp lc.txt data.txt small/ && cd small || exit 99
             "$@" >/dev/null 2>../errors; echo $? >../status
             ls -A >../left; cp lc.txt ../after.txt
-        """
-        done = subprocess.run(namespace + ["sh", "-c", script, "sh"] + TOOL + self.ARGS,
-                              cwd=self.folder, timeout=120)
-        self.assertEqual(done.returncode, 0)
-        read = Run(0, b"", self.folder).file
+        """, *TOOL, *self.ARGS)
         self.assertEqual(read("status"), b"1\n")
-        self.assertOneErrorLine(read("errors"), b"lc.txt: No space left on device "
-                                b"(the new plots did not fit beside the earlier ones)")
+        self.assertOneErrorLine(read("errors"), b"lc.txt: " + no_room() +
+                                b" (the new plots did not fit beside the earlier ones)")
         self.assertEqual(read("after.txt"), OLDER_PLOT)
         self.assertEqual(read("left").split(), [b"data.txt", b"lc.txt"])
 
@@ -837,28 +844,36 @@ class PlotFileFate(Case):
         # file for the new plots ends with it (on Windows a temporary file
         # marked to be deleted when it closes, which Wine closes when the
         # process ends).
-        import signal
         for linked in (False, True):
             with self.subTest(linked=linked):
                 if linked:
                     self.link_the_plot_file()
-                child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
-                                         stderr=subprocess.DEVNULL, cwd=self.folder)
-                if WINDOWS:
-                    deadline = time.monotonic() + 60
-                    while not self.temporary_files() and time.monotonic() < deadline:
-                        time.sleep(0.01)
-                    self.assertTrue(self.temporary_files())
-                else:
-                    self.wait_until_drawing(child)
-                child.send_signal(signal.SIGKILL)
-                child.wait(timeout=60)
-                child.stdout.close()
-                deadline = time.monotonic() + 20
-                while self.temporary_files() and time.monotonic() < deadline:
-                    time.sleep(0.05)
+                self.kill_while_drawing(TOOL + self.ARGS, self.folder, self.temporary_files)
                 self.assertNothingLeft()
                 self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+
+    def kill_while_drawing(self, command, folder, temporary_files):
+        """Runs `command` in `folder` and sends it a SIGKILL while it draws
+        (under Wine, once `temporary_files()` lists a new file); returns
+        once that list is as it was before the run."""
+        import signal
+        before = temporary_files()
+        child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 cwd=folder)
+        if WINDOWS:
+            deadline = time.monotonic() + 60
+            while temporary_files() == before and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertNotEqual(temporary_files(), before)
+        else:
+            self.wait_until_drawing(child)
+        child.send_signal(signal.SIGKILL)
+        child.wait(timeout=60)
+        child.stdout.close()
+        deadline = time.monotonic() + 20
+        while temporary_files() != before and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(temporary_files(), before)
 
     def test_two_runs_at_once(self):
         other = self.run_tool(b"", args=["-u"] + self.ARGS)
@@ -967,12 +982,18 @@ class PlotFileFate(Case):
 
     def private_mounts(self, script, *args):
         """`script` run by sh in a private mount namespace, in the test's
-        folder, with $1... as `args`; skips where there is none."""
+        folder, with $1... as `args`; skips where there is none.  Under Wine
+        the namespace has a Wine server of its own, which sees its mounts:
+        the folder where Wine finds the server outside is hidden."""
         namespace = ["unshare", "--mount"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
         if subprocess.run(namespace + ["true"], stderr=subprocess.DEVNULL).returncode != 0:
             self.skipTest("no private mount namespace here")
+        if WINDOWS:
+            script = (WINE_SERVER_OF_ITS_OWN + script +
+                      '\n"$WINE_RUN" --exec /usr/lib/wine/wineserver -k\n')
         done = subprocess.run(namespace + ["sh", "-c", script, "sh"] + list(args),
-                              cwd=self.folder, timeout=120)
+                              cwd=self.folder, timeout=120,
+                              env=dict(os.environ, WINE_RUN=TOOL[0] if WINDOWS else ""))
         self.assertEqual(done.returncode, 0)
         return Run(0, b"", self.folder).file
 
@@ -1142,21 +1163,27 @@ class PlotFileFate(Case):
         self.assertEqual(Run(0, b"", deep).file(), self.complete)
         self.assertNothingLeft(deep)
 
-    @posix_only("Wine's server, not the program, creates the files: it does not "
-                "see a mount of the test's own namespace")
     def test_a_full_file_system_under_a_link_keeps_the_earlier_plots(self):
-        # A link to a file on a 64 KiB file system: the room for the new
-        # plots is reserved before a byte of the earlier ones changes.
+        # A link to a file on a 64 KiB file system (a hard link beside it
+        # under Wine, which takes a symbolic link for the file itself): the
+        # new plots are complete before a byte of the earlier ones changes.
+        link = ("cp lc.txt small/lc.txt && ln small/lc.txt small/plot.txt && cd small"
+                if WINDOWS else
+                "cp lc.txt small/plot.txt && rm lc.txt && ln -s small/plot.txt lc.txt")
         read = self.private_mounts("""
+            top=$PWD
             mkdir small && mount -t tmpfs -o size=64k nightplot-test small || exit 99
-            cp lc.txt small/plot.txt && rm lc.txt && ln -s small/plot.txt lc.txt || exit 99
-            "$@" >console 2>errors; echo $? >status; ls -A small >left; cat lc.txt >after.txt
-        """, *TOOL, *self.ARGS)
+            %s || exit 99
+            "$@" >"$top/console" 2>"$top/errors"; echo $? >"$top/status"
+            ls -A "$top/small" >"$top/left"; cat lc.txt >"$top/after.txt"
+        """ % link, *TOOL, *self.ARGS[:-1], os.path.join(self.folder, "data.txt"))
         self.assertEqual(read("status"), b"1\n")
-        self.assertTrue(read("console").endswith(b"file close error. -1\n"))
-        self.assertEqual(read("errors"), b"nightplot: lc.txt: No space left on device "
-                                         b"(no room for the new plots; the earlier ones are kept)\n")
-        self.assertEqual(read("left"), b"plot.txt\n")
+        self.assertTrue(read("console").endswith(console_bytes(b"file close error. -1\n")))
+        self.assertEqual(read("errors").replace(b"\r\n", b"\n"),
+                         b"nightplot: lc.txt: " + no_room() +
+                         b" (no room for the new plots; the earlier ones are kept)\n")
+        self.assertEqual(read("left").split(),
+                         [b"lc.txt", b"plot.txt"] if WINDOWS else [b"plot.txt"])
         self.assertEqual(read("after.txt"), OLDER_PLOT)
         self.assertNothingLeft()
 
@@ -1304,6 +1331,54 @@ class PlotFileFate(Case):
                 self.assertNothingLeft(folder)
                 with open(os.path.join(folder, "lc.txt"), "wb") as f:
                     f.write(OLDER_PLOT)
+
+    def wine_temporary_files(self):
+        """The temporary files in Wine's own temporary folder (the Windows
+        user's, which Wine takes from its prefix, never from $TMPDIR)."""
+        if not WINDOWS:
+            return []
+        folder = os.path.join(os.path.dirname(TOOL[0]), "wine-prefix", "drive_c", "users",
+                              pwd.getpwuid(os.geteuid()).pw_name, "Temp")
+        return self.temporary_files(folder) if os.path.isdir(folder) else []
+
+    def test_a_writable_file_in_an_immutable_folder(self):
+        # chattr +i: no name can be made, renamed or removed there, but the
+        # files in it can be written, also by root.  The plots are drawn
+        # elsewhere (on Windows in the user's temporary folder) and written
+        # over the file only once they are complete, so that a run that
+        # fails or is killed before leaves the earlier plots.
+        if os.geteuid() != 0:
+            self.skipTest("needs root to set a folder's attributes")
+        folder = os.path.join(self.folder, "fixed")
+        os.mkdir(folder)
+        path = os.path.join(folder, "lc.txt")
+        os.rename(os.path.join(self.folder, "lc.txt"), path)
+        before = os.stat(path).st_ino
+        if subprocess.run(["chattr", "+i", folder], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("this file system keeps no immutable folders")
+        self.addCleanup(subprocess.run, ["chattr", "-i", folder])
+        left_before = self.wine_temporary_files()
+        command = TOOL + self.ARGS[:-1] + ["../data.txt"]
+        limited = ("trap '' XFSZ; " if WINDOWS else "") + 'ulimit -f 8 && exec "$@"'
+
+        with self.subTest("a file size limit"):
+            done = subprocess.run(["sh", "-c", limited, "sh"] + command, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, cwd=folder, timeout=120)
+            self.assertEqual(done.returncode, 1)
+            self.assertOneErrorLine(done.stderr, b"lc.txt: ")
+            self.assertEqual(Run(1, b"", folder).file(), OLDER_PLOT)
+
+        with self.subTest("killed while it draws"):
+            self.kill_while_drawing(command, folder, self.wine_temporary_files)
+            self.assertEqual(Run(1, b"", folder).file(), OLDER_PLOT)
+
+        with self.subTest("a whole run"):
+            done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  cwd=folder, timeout=120)
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            self.assertEqual(Run(0, b"", folder).file(), self.complete)
+            self.assertEqual(os.stat(path).st_ino, before)
+        self.assertEqual(self.wine_temporary_files(), left_before)
 
     @posix_only("POSIX permissions and owners")
     def test_the_set_id_bits_are_kept(self):
