@@ -218,10 +218,12 @@ class Typing(unittest.TestCase):
         self.typed_run()
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.history).st_mode))
         os.remove(self.history)
-        # A file of 4 MB, whose latest answers are read, past a line too
-        # long for an answer.
+        # A file of 1 GiB (most of it a hole), whose latest answers are
+        # read, past a line too long for an answer.
         with open(self.history, "w") as f:
-            f.write("0 old.txt\n" * 400000 + "0 " + "x" * 600 + "\n0 night.txt\n")
+            f.write("0 old.txt\n" * 1000)
+            f.seek(1 << 30)
+            f.write("0 old.txt\n" * 40000 + "0 " + "x" * 600 + "\n0 night.txt\n")
         self.typed_run(None)
         with open(self.history) as f:
             kept = f.read().split("\n")
