@@ -79,18 +79,6 @@ static const char short_options[] = ":uls:Sy:x:o:hV";
 
 const char version_text[] = "nightplot " NIGHTPLOT_VERSION "\n";
 
-void write_usage_error(OutputStream& errors, const UsageError& error)
-{
-    output_text(errors, "nightplot: ");
-    output_text(errors, error.problem);
-    if (error.word != nullptr) {
-        output_text(errors, " '");
-        output_text(errors, error.word);
-        output_text(errors, "'");
-    }
-    output_text(errors, "\nTry 'nightplot --help'.\n");
-}
-
 // The one usage error of a run, kept until the driver has written it.
 static UsageError usage;
 

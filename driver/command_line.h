@@ -44,9 +44,6 @@ struct UsageError {
 const UsageError* parse_command_line(int argc, char** argv, RunSettings& settings,
                                      CommandAction& action);
 
-// "nightplot: PROBLEM 'WORD'" and "Try 'nightplot --help'." on two lines.
-void write_usage_error(OutputStream& errors, const UsageError& error);
-
 // The --help text and the --version line.
 extern const char usage_text[];
 extern const char version_text[];

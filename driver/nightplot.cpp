@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/data_file.h"
 #include "driver/dialogue.h"
+#include "driver/notes.h"
 #include "driver/records.h"
 #include "driver/shown_name.h"
 #include "input/observation_table.h"
@@ -60,40 +61,14 @@ static int fail(OutputStream& console, const char* message)
     return 1;
 }
 
-// The console's message again on the error stream, for a user who sees
-// only that stream: "nightplot: ", the file's name and ": " when one is
-// given, then the message without its line breaks.
-static void report_again(OutputStream& errors, const char* name, const char* message)
-{
-    output_text(errors, "nightplot: ");
-    if (name != nullptr) {
-        output_text(errors, name);
-        output_text(errors, ": ");
-    }
-    while (*message == '\n')
-        ++message;
-    std::size_t length = std::strlen(message);
-    while (length > 0 && message[length - 1] == '\n')
-        --length;
-    output_bytes(errors, message, length);
-    output_text(errors, "\n");
-    output_flush(errors);
-}
-
 // Ends the run with status 1: the message last on the console, and again on
-// the error stream.
+// the error stream, after the name of the file it is about when there is one.
 static int fail_reporting(OutputStream& console, OutputStream& errors, const char* message,
-                          const char* name = nullptr)
+                          const char* name = nullptr, NameEncoding encoding = NameEncoding::system)
 {
     fail(console, message);
-    report_again(errors, name, message);
+    note(errors, name, encoding, message);
     return 1;
-}
-
-// A file's name as `stream` shows it: see shown_name().
-static const char* shown_name(const RunSettings& settings, const char* name, std::FILE* stream)
-{
-    return shown_name(name, settings.names, stream);
 }
 
 // Ends the run with status 1 and a message that names a file: the text,
@@ -105,20 +80,13 @@ static int fail_naming(OutputStream& console, const char* message, const char* n
     return fail(console, ".\n");
 }
 
-// The line on the error stream that goes with a failure on a file: the file
-// and the reason, as "nightplot: NAME: REASON".
-static void report_file_error(OutputStream& errors, const char* name, const char* reason)
-{
-    report_again(errors, name, text_for_stream(reason, NameEncoding::utf8, errors.stream));
-}
-
 // Ends the run with status 1 after a failure on the file `name`: the
 // console's message, then the reason on the error stream.
 static int fail_on_file(OutputStream& console, const char* message, OutputStream& errors,
                         const RunSettings& settings, const char* name, const char* reason)
 {
     fail(console, message);
-    report_file_error(errors, shown_name(settings, name, errors.stream), reason);
+    note_failure(errors, name, settings.names, reason);
     return 1;
 }
 
@@ -134,47 +102,46 @@ static const char* temporary_file_path(const Replacement& plot)
     return path;
 }
 
-// The line on the error stream for a plot file that could not be written:
-// the file, what failed and why, and where the new plots are.
+// The note for a plot file that could not be written: the file, what
+// failed and why, and where the new plots are.
 static void report_plot_file_error(OutputStream& errors, const Replacement& plot)
 {
-    const char* reason = system_error_text(plot.error);
     bool named = plot.temporary[0] != '\0';
-    output_text(errors, "nightplot: ");
-    output_text(errors, shown_name(plot.name, plot.encoding, errors.stream));
-    output_text(errors, ": ");
+    note_begin(errors);
+    note_name(errors, plot.name, plot.encoding);
+    note_words(errors, ": ");
     if (plot.failed == ReplaceStep::rename) {
-        output_text(errors, "renaming ");
-        output_text(errors,
-                    named ? shown_name(temporary_file_path(plot), plot.encoding, errors.stream)
-                          : "the new plots");
-        output_text(errors, " over it failed: ");
+        note_words(errors, "renaming ");
+        if (named)
+            note_name(errors, temporary_file_path(plot), plot.encoding);
+        else
+            note_words(errors, "the new plots");
+        note_words(errors, " over it failed: ");
     } else if (plot.failed == ReplaceStep::copy) {
-        output_text(errors, "writing the new plots over it failed: ");
+        note_words(errors, "writing the new plots over it failed: ");
     }
     if (plot.failed != ReplaceStep::none)
-        output_text(errors, text_for_stream(reason, NameEncoding::utf8, errors.stream));
+        note_reason(errors, system_error_text(plot.error));
     if (plot.failed == ReplaceStep::copy && named) {
-        output_text(errors, "; they are complete in ");
-        output_text(errors, shown_name(temporary_file_path(plot), plot.encoding, errors.stream));
+        note_words(errors, "; they are complete in ");
+        note_name(errors, temporary_file_path(plot), plot.encoding);
     } else if (plot.failed == ReplaceStep::copy) {
-        output_text(errors, "; it may hold only a part of them");
+        note_words(errors, "; it may hold only a part of them");
     } else if (plot.failed == ReplaceStep::write && error_means_no_room(plot.error) &&
                plot.way == ReplaceWay::copy) {
-        output_text(errors, " (no room for the new plots; the earlier ones are kept)");
+        note_words(errors, " (no room for the new plots; the earlier ones are kept)");
     } else if (plot.failed == ReplaceStep::write && plot.earlier_had_plots &&
                error_means_no_room(plot.error)) {
-        output_text(errors, " (the new plots did not fit beside the earlier ones)");
+        note_words(errors, " (the new plots did not fit beside the earlier ones)");
     }
     if (plot.temporary_left) {
         if (plot.failed != ReplaceStep::none)
-            output_text(errors, "; ");
-        output_text(errors, "the temporary file ");
-        output_text(errors, shown_name(temporary_file_path(plot), plot.encoding, errors.stream));
-        output_text(errors, " could not be removed");
+            note_words(errors, "; ");
+        note_words(errors, "the temporary file ");
+        note_name(errors, temporary_file_path(plot), plot.encoding);
+        note_words(errors, " could not be removed");
     }
-    output_text(errors, "\n");
-    output_flush(errors);
+    note_end(errors);
 }
 
 // Ends the run with status 1 after a data file that did not open: the
@@ -185,11 +152,9 @@ static int fail_on_data_file(OutputStream& console, OutputStream& errors,
     say_data_file_problem(console, settings, opened, false);
     output_flush(console);
     if (opened.problem == DataFileProblem::is_plot_file)
-        report_again(errors, shown_name(settings, settings.plot_file_name, errors.stream),
-                     "the data file is the plot file");
+        note(errors, settings.plot_file_name, settings.names, "the data file is the plot file");
     else
-        report_file_error(errors, shown_name(settings, settings.data_file_name, errors.stream),
-                          opened.reason);
+        note_failure(errors, settings.data_file_name, settings.names, opened.reason);
     return 1;
 }
 
@@ -216,20 +181,30 @@ static int answer(OutputStream& console, const char* text)
 
 // Ends the run with status 1 before anything is written: the console is the
 // plot file itself, so the refusal goes to the error stream.
-static int refuse_console_as_plot_file(OutputStream& errors, const char* name)
+static int refuse_console_as_plot_file(OutputStream& errors, const RunSettings& settings)
 {
-    output_text(errors, "nightplot: standard output is the plot file ");
-    output_text(errors, name);
-    output_text(errors, ".\n");
-    output_flush(errors);
+    note_begin(errors);
+    note_words(errors, "standard output is the plot file ");
+    note_name(errors, settings.plot_file_name, settings.names);
+    note_words(errors, ".");
+    note_end(errors);
     return 1;
 }
 
-// Ends the run with status 2 after a usage error, written on the error stream.
+// Ends the run with status 2 after a usage error, written on the error
+// stream: "nightplot: PROBLEM 'WORD'" and "Try 'nightplot --help'." on two
+// lines, the word as the user gave it, escaped.
 static int usage_failure(OutputStream& errors, const UsageError& error)
 {
-    write_usage_error(errors, error);
-    output_flush(errors);
+    note_begin(errors);
+    note_words(errors, error.problem);
+    if (error.word != nullptr) {
+        note_words(errors, " '");
+        note_name(errors, error.word, NameEncoding::utf8);
+        note_words(errors, "'");
+    }
+    note_words(errors, "\nTry 'nightplot --help'.");
+    note_end(errors);
     return 2;
 }
 
@@ -265,8 +240,7 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
         return answer(console, version_text);
     // Console output into the plot file would make two writers of one file.
     if (stream_is_file_at(console_stream, settings.plot_file_name, settings.names))
-        return refuse_console_as_plot_file(errors, shown_name(settings, settings.plot_file_name,
-                                                              errors.stream));
+        return refuse_console_as_plot_file(errors, settings);
 
     // 1-4. The four questions, when the command line gave no data file.  At a
     // console the dialogue opens the data file itself, as soon as it is named.
@@ -294,8 +268,7 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
         if (read.status == ReadStatus::read_error)
             return fail_on_file(console, failure, errors, settings, data_file_label(settings),
                                 system_error_text(read.error));
-        return fail_reporting(console, errors, failure,
-                              shown_name(settings, data_file_label(settings), errors.stream));
+        return fail_reporting(console, errors, failure, data_file_label(settings), settings.names);
     }
 
     // A season plots only the records that have a date.
@@ -313,7 +286,7 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     open_replacement(plot, settings.plot_file_name, settings.names);
     if (plot.stream == nullptr) {
         fail_naming(console, cannot_open_output,
-                    shown_name(settings, settings.plot_file_name, console.stream));
+                    shown_name(settings.plot_file_name, settings.names, console.stream));
         report_plot_file_error(errors, plot);
         return 1;
     }
@@ -348,7 +321,10 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
         return 1;
     }
     if (!output_flush(console)) {
-        report_file_error(errors, "the console output failed", system_error_text(console.error));
+        note_begin(errors);
+        note_words(errors, "the console output failed: ");
+        note_reason(errors, system_error_text(console.error));
+        note_end(errors);
         return 1;
     }
     return 0;

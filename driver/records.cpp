@@ -1,49 +1,42 @@
 #include "driver/records.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "driver/data_file.h"
-#include "driver/shown_name.h"
+#include "driver/notes.h"
 #include "input/log_line.h"
 #include "plot/season.h"
 
 static const char not_an_observation[] = "not an observation: ";
-static const char more_lines[] = " more lines are not observations\n";
-static const char one_more_line[] = " more line is not an observation\n";
+static const char more_lines[] = " more lines are not observations";
+static const char one_more_line[] = " more line is not an observation";
 static const char marked_values[] =
-    " values hold marks such as '<' or ':', read as digits; --log reads an observing log\n";
+    " values hold marks such as '<' or ':', read as digits; --log reads an observing log";
 static const char one_marked_value[] =
-    " value holds marks such as '<' or ':', read as digits; --log reads an observing log\n";
-static const char no_records[] = "no records\n";
+    " value holds marks such as '<' or ':', read as digits; --log reads an observing log";
+static const char no_records[] = "no records";
 static const char no_records_of[] = "no records of ";
 static const char no_records_by[] = "no records by ";
 static const char by[] = " by ";
-static const char not_a_date[] = " is not a real date\n";
-static const char more_records[] = " more records have no real date\n";
-static const char one_more_record[] = " more record has no real date\n";
+static const char not_a_date[] = " is not a real date";
+static const char more_records[] = " more records have no real date";
+static const char one_more_record[] = " more record has no real date";
 
 // A log's lines that are not observations, kept for their messages.
 static LogProblems problems;
 
-static void write_count(OutputStream& errors, long long count)
-{
-    char number[24];
-    char* end = std::to_chars(number, number + sizeof number, count).ptr;
-    output_bytes(errors, number, static_cast<std::size_t>(end - number));
-}
-
-// "nightplot: FILE:" and, when `line` is above 0, "LINE:", then a blank.
+// A note's start: "nightplot: FILE:" and, when `line` is above 0, "LINE:",
+// then a blank.
 static void start_note(OutputStream& errors, const RunSettings& settings, long long line)
 {
-    output_text(errors, "nightplot: ");
-    output_text(errors, shown_name(data_file_label(settings), settings.names, errors.stream));
-    output_text(errors, ":");
+    note_begin(errors);
+    note_name(errors, data_file_label(settings), settings.names);
+    note_words(errors, ":");
     if (line > 0) {
-        write_count(errors, line);
-        output_text(errors, ":");
+        note_count(errors, line);
+        note_words(errors, ":");
     }
-    output_text(errors, " ");
+    note_words(errors, " ");
 }
 
 // The reason quotes the log's own bytes: they are shown as a name is.
@@ -54,16 +47,17 @@ static void say_problems(OutputStream& errors, const RunSettings& settings)
     for (long long i = 0; i < named; ++i) {
         const NamedProblem& problem = problems.named[i];
         start_note(errors, settings, problem.line);
-        output_text(errors, not_an_observation);
+        note_words(errors, not_an_observation);
         std::memcpy(reason, problem.reason, problem.reason_length);
         reason[problem.reason_length] = '\0';
-        output_text(errors, shown_name(reason, NameEncoding::system, errors.stream));
-        output_text(errors, "\n");
+        note_name(errors, reason, NameEncoding::system);
+        note_end(errors);
     }
     if (problems.count > named) {
         start_note(errors, settings, 0);
-        write_count(errors, problems.count - named);
-        output_text(errors, problems.count - named == 1 ? one_more_line : more_lines);
+        note_count(errors, problems.count - named);
+        note_words(errors, problems.count - named == 1 ? one_more_line : more_lines);
+        note_end(errors);
     }
 }
 
@@ -89,11 +83,11 @@ ReadResult read_records(std::FILE* data, const RunSettings& settings, Observatio
         read = read_observations(data, table, console, selection);
         if (read.marked_values > 0) {
             start_note(errors, settings, 0);
-            write_count(errors, read.marked_values);
-            output_text(errors, read.marked_values == 1 ? one_marked_value : marked_values);
+            note_count(errors, read.marked_values);
+            note_words(errors, read.marked_values == 1 ? one_marked_value : marked_values);
+            note_end(errors);
         }
     }
-    output_flush(errors);
     return read;
 }
 
@@ -107,20 +101,20 @@ int keep_season_records(ObservationTable& table, int count, double* julian,
     int named = skipped.count < season_skips_named ? skipped.count : season_skips_named;
     for (int i = 0; i < named; ++i) {
         start_note(errors, settings, 0);
-        output_text(errors, "record ");
-        write_count(errors, skipped.named[i].position);
-        output_text(errors, ": the time stamp '");
-        output_text(errors,
-                    shown_name(skipped.named[i].stamp, NameEncoding::system, errors.stream));
-        output_text(errors, "'");
-        output_text(errors, not_a_date);
+        note_words(errors, "record ");
+        note_count(errors, skipped.named[i].position);
+        note_words(errors, ": the time stamp '");
+        note_name(errors, skipped.named[i].stamp, NameEncoding::system);
+        note_words(errors, "'");
+        note_words(errors, not_a_date);
+        note_end(errors);
     }
     if (skipped.count > named) {
         start_note(errors, settings, 0);
-        write_count(errors, skipped.count - named);
-        output_text(errors, skipped.count - named == 1 ? one_more_record : more_records);
+        note_count(errors, skipped.count - named);
+        note_words(errors, skipped.count - named == 1 ? one_more_record : more_records);
+        note_end(errors);
     }
-    output_flush(errors);
     return kept;
 }
 
@@ -128,17 +122,16 @@ void say_no_records(OutputStream& errors, const RunSettings& settings)
 {
     start_note(errors, settings, 0);
     if (settings.star == nullptr && settings.observer == nullptr) {
-        output_text(errors, no_records);
+        note_words(errors, no_records);
     } else {
         if (settings.star != nullptr) {
-            output_text(errors, no_records_of);
-            output_text(errors, shown_name(settings.star, NameEncoding::utf8, errors.stream));
+            note_words(errors, no_records_of);
+            note_name(errors, settings.star, NameEncoding::utf8);
         }
         if (settings.observer != nullptr) {
-            output_text(errors, settings.star != nullptr ? by : no_records_by);
-            output_text(errors, shown_name(settings.observer, NameEncoding::utf8, errors.stream));
+            note_words(errors, settings.star != nullptr ? by : no_records_by);
+            note_name(errors, settings.observer, NameEncoding::utf8);
         }
-        output_text(errors, "\n");
     }
-    output_flush(errors);
+    note_end(errors);
 }

@@ -3,12 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-// Every byte of a name of the longest length shown escaped, and the mark of
-// a name cut short.
-constexpr std::size_t longest_shown = 4 * 4096;
 constexpr char cut_short[] = "...";
-
-enum class Encoding { bytes, utf8, shift_jis };
 
 static bool is_control(unsigned byte)
 {
@@ -53,14 +48,14 @@ static std::size_t shift_jis_length(const unsigned char* text, std::size_t left)
     return (second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC) ? 2 : 0;
 }
 
-static std::size_t character_length(const unsigned char* text, std::size_t left, Encoding encoding)
+static std::size_t character_length(const unsigned char* text, std::size_t left, ShownText kind)
 {
-    switch (encoding) {
-    case Encoding::utf8:
+    switch (kind) {
+    case ShownText::utf8:
         return utf8_length(text, left);
-    case Encoding::shift_jis:
+    case ShownText::shift_jis:
         return shift_jis_length(text, left);
-    case Encoding::bytes:
+    case ShownText::bytes:
         break;
     }
     return 1;
@@ -83,33 +78,38 @@ static char* put_escape(char* place, unsigned byte, bool control)
     return place;
 }
 
-const char* shown_name(const char* name, NameEncoding encoding, std::FILE* stream)
+const char* escape_name(const char* name, std::size_t length, ShownText kind, char* shown)
 {
-    static char shown[longest_shown + sizeof cut_short];
-    Encoding kind = console_uses_utf8(stream)        ? Encoding::utf8
-                    : console_uses_shift_jis(stream) ? Encoding::shift_jis
-                                                     : Encoding::bytes;
-    const auto* text = reinterpret_cast<const unsigned char*>(
-        text_for_stream(name, encoding, stream));
-    std::size_t left = std::strlen(reinterpret_cast<const char*>(text));
+    const auto* text = reinterpret_cast<const unsigned char*>(name);
+    char* end = shown + 4 * longest_shown_name;
     char* place = shown;
-    while (left > 0) {
-        if (place + 4 * 4 > shown + longest_shown) {
+    while (length > 0) {
+        if (place + 4 * 4 > end) {
             std::memcpy(place, cut_short, sizeof cut_short - 1);
             place += sizeof cut_short - 1;
             break;
         }
-        std::size_t length = character_length(text, left, kind);
-        if (length == 0 || (length == 1 && is_control(text[0]))) {
+        std::size_t size = character_length(text, length, kind);
+        if (size == 0 || (size == 1 && is_control(text[0]))) {
             place = put_escape(place, text[0], is_control(text[0]));
-            length = 1;
+            size = 1;
         } else {
-            std::memcpy(place, text, length);
-            place += length;
+            std::memcpy(place, text, size);
+            place += size;
         }
-        text += length;
-        left -= length;
+        text += size;
+        length -= size;
     }
     *place = '\0';
     return shown;
+}
+
+const char* shown_name(const char* name, NameEncoding encoding, std::FILE* stream)
+{
+    static char shown[shown_name_size];
+    ShownText kind = console_uses_utf8(stream)        ? ShownText::utf8
+                     : console_uses_shift_jis(stream) ? ShownText::shift_jis
+                                                      : ShownText::bytes;
+    const char* text = text_for_stream(name, encoding, stream);
+    return escape_name(text, std::strlen(text), kind, shown);
 }

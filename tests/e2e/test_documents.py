@@ -478,18 +478,20 @@ def source_messages():
     for name in ("driver/nightplot.cpp", "driver/dialogue.cpp", "driver/data_file.cpp",
                  "driver/command_line.cpp", "driver/records.cpp"):
         text = documents.read(name)
-        for literal in re.findall(r'^(?:static )?const char \w+\[\] = "([^"]+)";', text, re.M):
-            if literal.endswith("\\n") or literal.endswith(" "):
+        # The constants that a note's words name, and the console's lines.
+        noted = set()
+        for words in re.findall(r'note_words\(errors, ([^;]*)\);', text):
+            noted.update(re.findall(r"\b[a-z_]+\b", words))
+        for constant, literal in re.findall(r'^(?:static )?const char (\w+)\[\] = "([^"]+)";',
+                                            text, re.M):
+            if literal.endswith("\\n") or literal.endswith(" ") or constant in noted:
                 messages.add(literal.replace("\\n", "").strip())
         for literal in re.findall(r'usage_error\("([^"]+)"', text):
             messages.add("nightplot: " + literal)
         for literal in re.findall(r'parse_(?:number|date)\([^"]*"([^"]+)"', text):
             messages.add("nightplot: " + literal)
-        for literal in re.findall(r'output_text\(errors, "nightplot: ([^"]+)"\)', text):
-            messages.add("nightplot: " + literal.strip())
-        for literal in re.findall(r'report_file_error\(errors, "([^"]+)"', text):
-            if literal != "the name holds a NUL byte" and " " in literal:
-                messages.add("nightplot: " + literal)
+        for literal in re.findall(r'note_begin\(errors\);\s*note_words\(errors, "([^"]+)"\)', text):
+            messages.add("nightplot: " + literal.strip(": "))
     return sorted(messages)
 
 

@@ -528,6 +528,11 @@ class CommandLine(Case):
             (["-u"], b"no data file given"),
             (["--", ], b"no data file given"),
             (["data.txt", "other.txt"], b"more than one data file given: 'other.txt'"),
+            # A word is shown as a name is: a terminal obeys none of it.
+            (["data.txt", "b\x1b[2J"], b"more than one data file given: 'b\\033[2J'"),
+            (["--from", "\x1b[31mX", "data.txt"],
+             b"--from must be a date YYYYMMDD, not '\\033[31mX'"),
+            (["--\x1b[2Jx", "data.txt"], b"unknown option '--\\033[2Jx'"),
         ]:
             with self.subTest(args=args):
                 run = self.run_tool(b"", args=args)
