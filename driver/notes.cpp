@@ -54,8 +54,7 @@ void note(OutputStream& errors, const char* name, NameEncoding encoding, const c
     note_end(errors);
 }
 
-void note_failure(OutputStream& errors, const char* name, NameEncoding encoding,
-                  const char* reason)
+void note_failure(OutputStream& errors, const char* name, NameEncoding encoding, const char* reason)
 {
     note_begin(errors);
     note_name(errors, name, encoding);

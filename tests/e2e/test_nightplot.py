@@ -25,6 +25,8 @@ TOOL = []            # the command that runs the program (emulator first, if any
 CONSOLE_CRLF = False
 WINDOWS = False      # the program is a Windows executable
 HOLDER = None        # the Windows program that holds a file open (tests/windows)
+RUN_TWICE = None     # the program that runs the tool twice in one process
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 
 
 def no_room():
@@ -1565,12 +1567,64 @@ class LargeInputs(Case):
         self.assertConsole(run, ALL_PROMPTS + b"x axis must be an integer from 4 to 79.\n")
 
 
+class RunsInOneProcess(Case):
+    """Two runs in one process, as a program that embeds the tool makes
+    them, give what two fresh processes give: nothing of the first run's
+    options, records, notes or failures reaches the second."""
+
+    PAIRS = [
+        (["--log", "--star", "SSCYG", "-o", "first.txt", "log.txt"],
+         ["-u", "-y", "10", "-x", "40", "-o", "second.txt", "night.txt"]),
+        (["--season", "--from", "20170901", "-o", "first.txt", "season.txt"],
+         ["-o", "second.txt", "stars.txt"]),
+        (["--log", "--observer", "Kmr", "-o", "first.txt", "bad.txt"],
+         ["--log", "-o", "second.txt", "log.txt"]),
+        (["--foo", "night.txt"], ["-o", "second.txt", "night.txt"]),
+        (["-o", "first.txt", "missing.txt"], ["--star", "NONE", "-o", "second.txt", "stars.txt"]),
+        (["-o", "first.txt", "stars.txt"], ["-o", "second.txt", "--season", "stars.txt"]),
+    ]
+
+    def setUp(self):
+        super().setUp()
+        if RUN_TWICE is None:
+            self.skipTest("needs the build's run_twice")
+        for name in ("log.txt", "night.txt", "season.txt", "stars.txt"):
+            shutil.copy(os.path.join(EXAMPLES, name), self.folder)
+        self.put("bad.txt", b"RCRB 201708252005 60 Kmr\nnot a line of a log\n"
+                            b"SSCYG 2017082520x0 <125 Kmr\n")
+
+    def outputs(self, run, *plot_files):
+        return (run.status, run.console, run.errors) + tuple(run.file(n) for n in plot_files)
+
+    def test_two_runs_give_what_two_processes_give(self):
+        for first, second in self.PAIRS:
+            with self.subTest(first=first, second=second):
+                fresh = [self.run_tool(b"", args=args) for args in (first, second)]
+                for name in ("first.txt", "second.txt"):
+                    if os.path.exists(os.path.join(self.folder, name)):
+                        os.remove(os.path.join(self.folder, name))
+                done = subprocess.run(TOOL[:-1] + [RUN_TWICE, "console1", "errors1", "console2",
+                                                   "errors2"] + first + ["--"] + second,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      cwd=self.folder, timeout=120)
+                statuses = [int(word) for word in done.stdout.split()]
+                read = Run(0, b"", self.folder).file
+                for i, run in enumerate(fresh):
+                    self.assertEqual(
+                        (statuses[i], read("console%d" % (i + 1)), read("errors%d" % (i + 1))),
+                        (run.status, run.console, run.errors))
+                self.assertEqual(read("first.txt"), fresh[0].file("first.txt"))
+                self.assertEqual(read("second.txt"), fresh[1].file("second.txt"))
+
+
 def main():
-    global TOOL, CONSOLE_CRLF, WINDOWS, HOLDER
+    global TOOL, CONSOLE_CRLF, WINDOWS, HOLDER, RUN_TWICE
     parser = argparse.ArgumentParser()
     parser.add_argument("--holder", help="the Windows program that holds a file open")
+    parser.add_argument("--run-twice", help="the program that runs the tool twice in one process")
     TOOL, args, rest = tool_tests.tool_command_line(parser)
     HOLDER = args.holder
+    RUN_TWICE = args.run_twice and os.path.abspath(args.run_twice)
     CONSOLE_CRLF = WINDOWS = args.windows
     tool_tests.run_tests(rest)
 
