@@ -33,6 +33,8 @@ TEST(ShownName, EscapesEveryByteThatIsNoTextWhereItIsShown)
         // UTF-8: whole characters of every length stay.
         {"\xc3\xa9\xe6\x98\x9f\xf0\x9f\x8c\x9f", utf8, "\xc3\xa9\xe6\x98\x9f\xf0\x9f\x8c\x9f"},
         {"\xf4\x8f\xbf\xbf", utf8, "\xf4\x8f\xbf\xbf"},  // U+10FFFF, the last
+        // The first character of each length.
+        {"\xc2\x80\xe0\xa0\x80\xf0\x90\x80\x80", utf8, "\xc2\x80\xe0\xa0\x80\xf0\x90\x80\x80"},
         // Overlong forms, surrogates, beyond U+10FFFF, stray and cut bytes.
         {"\xc0\xaf", utf8, "\\xc0\\xaf"},
         {"\xc1\xbf", utf8, "\\xc1\\xbf"},
