@@ -20,6 +20,7 @@ import unittest
 from unittest.util import safe_repr
 
 SHOWN = 160  # bytes of a differing line shown in a report, around its first difference
+REPORTED = 5  # differing items of a tuple or list named in a report
 FAILED = "nightplot-failed"  # the folder under the temporary folder for kept sides
 
 
@@ -123,14 +124,18 @@ def assert_same_bytes(test, actual, expected, name, msg=None):
 
 
 def holds_large_text(items):
-    return any(isinstance(item, (bytes, str)) and len(item) > SHOWN for item in items)
+    """Whether unittest's report of `items` would be long: a long text among
+    them, or many items."""
+    return len(items) > 100 or any(isinstance(item, (bytes, str)) and len(item) > SHOWN
+                                   for item in items)
 
 
 def assert_same_items(test, actual, expected, names=None, msg=None):
     """Fails `test` when two tuples or lists differ, naming each differing
-    item (by `names`, else by its place): byte strings as assert_same_bytes
-    does, other items by their shortened repr.  Items of small text keep
-    unittest's own report, which shows them side by side."""
+    item (by `names`, else by its place), the first REPORTED of them: byte
+    strings as assert_same_bytes does, other items by their shortened repr.
+    A few items of small text keep unittest's own report, which shows them
+    side by side."""
     if actual == expected:
         return
     if names is None and not holds_large_text(actual) and not holds_large_text(expected):
@@ -140,11 +145,13 @@ def assert_same_items(test, actual, expected, names=None, msg=None):
     reports = []
     if len(actual) != len(expected):
         reports.append("%d items, %d expected" % (len(actual), len(expected)))
-    for place, (got, wanted) in enumerate(zip(actual, expected)):
+    differing = [place for place, (got, wanted) in enumerate(zip(actual, expected))
+                 if got != wanted]
+    for place in differing[:REPORTED]:
         name = names[place] if names else "item%d" % place
-        report = bytes_difference(test, got, wanted, name)
-        if report is not None:
-            reports.append(report)
+        reports.append(bytes_difference(test, actual[place], expected[place], name))
+    if len(differing) > REPORTED:
+        reports.append("and %d more items differ" % (len(differing) - REPORTED))
     raise test.failureException(test._formatMessage(msg, "\n".join(reports)))
 
 
