@@ -25,6 +25,7 @@ import unittest
 import zipfile
 
 import documents
+import tool_tests
 
 BUILD = ""
 SOURCE = ""
@@ -97,7 +98,7 @@ def pack(work):
     return archives[0]
 
 
-class Package(unittest.TestCase):
+class Package(tool_tests.Case):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="nightplot-install-")
         self.addCleanup(shutil.rmtree, self.work)

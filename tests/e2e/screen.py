@@ -15,13 +15,20 @@ error goes into the failure's message, not the test log.
 A Unix socket's path may have at most 107 bytes, which a clone in a deep
 folder passes in its own build folder: each screen's socket lies in a short
 folder of its own under /tmp (or $XDG_RUNTIME_DIR), removed when the screen
-closes.  The window is WIDTH columns wide, so that no line a test looks for
-is wrapped, not even a path of a clone 200 characters deep: Wine's console
-breaks a long line itself, which no joining of tmux's wrapped lines mends.
+closes.  A server also ends when the test process ends early: at its exit
+or on an uncaught exception, on SIGTERM, SIGINT or SIGHUP (each open screen
+is closed and the signal then does what it did before), and after a SIGKILL
+(which ctest's time limit sends) through a watcher beside each server that
+ends it once the test process is gone.  The window is WIDTH columns wide, so
+that no line a test looks for is wrapped, not even a path of a clone 200
+characters deep: Wine's console breaks a long line itself, which no joining
+of tmux's wrapped lines mends.
 """
 
+import atexit
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -43,10 +50,13 @@ class Screen:
         # still hold the last one.
         self.sockets = tempfile.mkdtemp(prefix="nightplot-tmux-", dir=short_folder())
         self.socket = os.path.join(self.sockets, "socket")
-        config = os.path.join(folder, "tmux.conf")
-        with open(config, "w") as f:
-            f.write("set -g history-limit 10000\nset -g remain-on-exit on\n")
+        open_screens.append(self)
+        end_screens_on_signals()
         try:
+            watch_test_process(self.socket, self.sockets, environment)
+            config = os.path.join(folder, "tmux.conf")
+            with open(config, "w") as f:
+                f.write("set -g history-limit 10000\nset -g remain-on-exit on\n")
             self.tmux("-f", config, "new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT),
                       "-c", folder, *command)
         except BaseException:
@@ -115,6 +125,54 @@ class Screen:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
         shutil.rmtree(self.sockets, ignore_errors=True)
         self.sockets = None
+        if self in open_screens:  # a signal's handler may have closed it meanwhile
+            open_screens.remove(self)
+
+
+open_screens = []  # the screens not yet closed, closed when the process ends
+ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+DEFAULT_HANDLERS = (signal.SIG_DFL, signal.default_int_handler)
+earlier_handlers = {}  # each caught signal's handler before end_on_signal
+
+
+def close_open_screens():
+    for screen in list(open_screens):
+        screen.close()
+
+
+atexit.register(close_open_screens)
+
+
+def end_on_signal(number, frame):
+    """Closes every open screen, then lets the signal do what it did before
+    it was caught: end the process by it, or raise KeyboardInterrupt."""
+    close_open_screens()
+    signal.signal(number, earlier_handlers[number])
+    signal.raise_signal(number)
+
+
+def end_screens_on_signals():
+    """Catches each ending signal that nothing else in the process has taken
+    over, so that no tmux server outlives a test killed by one."""
+    for number in ENDING_SIGNALS:
+        handler = signal.getsignal(number)
+        if handler in DEFAULT_HANDLERS:
+            earlier_handlers[number] = handler
+            signal.signal(number, end_on_signal)
+
+
+def watch_test_process(socket, sockets, environment):
+    """Starts a watcher that ends the server at `socket` and removes its
+    folder `sockets` once this process is gone, as after a SIGKILL, which
+    nothing can catch.  ctest's time limit kills the test's descendants as
+    well: the watcher leaves them at once (its first shell ends), and it
+    ends by itself within a second of Screen.close() removing the folder."""
+    script = ('(while [ -d "$2" ] && kill -0 "$0" 2>/dev/null; do sleep 1; done\n'
+              ' if [ -d "$2" ]; then tmux -S "$1" kill-server; rm -rf -- "$2"; fi'
+              ') </dev/null >/dev/null 2>&1 &')
+    subprocess.run(["sh", "-c", script, str(os.getpid()), socket, sockets], env=environment,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, start_new_session=True, timeout=TIMEOUT)
 
 
 def short_folder():

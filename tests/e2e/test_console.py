@@ -23,6 +23,7 @@ import tempfile
 import time
 import unittest
 
+import tool_tests
 from screen import TIMEOUT, Screen, type_slips
 
 TOOL = ""        # the .exe
@@ -80,7 +81,7 @@ def as_wine_splits(line, shown):
     return False
 
 
-class Console(unittest.TestCase):
+class Console(tool_tests.Case):
     def setUp(self):
         # Wine takes code page 932 from a Japanese locale; tests/setup makes it.
         self.assertIn("ja_JP.utf8", locales(), "no ja_JP.UTF-8 locale: run tests/setup")

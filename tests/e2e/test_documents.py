@@ -31,6 +31,7 @@ import tempfile
 import unittest
 
 import documents
+import tool_tests
 
 TOOL = ""          # the executable under test
 EMULATOR = ""      # wine64 for the Windows executable
@@ -218,7 +219,7 @@ def code_lines():
     return {name: [l.strip() for l in lines if "nightplot" in l] for name, lines in found.items()}
 
 
-class Documents(unittest.TestCase):
+class Documents(tool_tests.Case):
     def setUp(self):
         self.top = tempfile.mkdtemp(prefix="nightplot-documents-")
         self.addCleanup(shutil.rmtree, self.top)
@@ -347,7 +348,7 @@ class Documents(unittest.TestCase):
         self.assertGreater(ran, 0)
 
 
-class Prose(unittest.TestCase):
+class Prose(tool_tests.Case):
     """What the documents say, against the tool and against each other."""
 
     def setUp(self):

@@ -70,7 +70,7 @@ class Run:
         return sorted(name for name in os.listdir(self.folder) if name.endswith(".tmp"))
 
 
-class Case(unittest.TestCase):
+class Case(tool_tests.Case):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="nightplot-log-")
         self.addCleanup(shutil.rmtree, self.folder)
@@ -87,8 +87,16 @@ class Case(unittest.TestCase):
         return Run(done, self.folder)
 
     def assertRun(self, run, status, console, errors=b""):
-        self.assertEqual((run.status, run.console, run.errors),
-                         (status, lines(console), lines(errors)))
+        self.assertOutputs(run, (status, lines(console), lines(errors)))
+
+    def assertOutputs(self, run, expected):
+        """Status, console and errors as `expected` holds them, each named
+        when it differs."""
+        tool_tests.assert_same_items(self, (run.status, run.console, run.errors), expected,
+                                     ("status", "console", "errors"))
+
+    def assertPlotFile(self, run, expected):
+        tool_tests.assert_same_bytes(self, run.file(), expected, "lc.txt")
 
 
 class IssueLog(Case):
@@ -135,7 +143,7 @@ class IssueLog(Case):
             with self.subTest(args=args):
                 run = self.run_tool(["-y", "12", "-x", "40"] + args + ["log.txt"], ISSUE_LOG)
                 self.assertRun(run, 0, echo + plot + b"\n825 ")
-                self.assertEqual(run.file(), plot_file(825, records, plot))
+                self.assertPlotFile(run, plot_file(825, records, plot))
 
     def test_both_stars_in_one_plot(self):
         run = self.run_tool(["-y", "12", "-x", "40", "--log", "log.txt"], ISSUE_LOG)
@@ -273,17 +281,15 @@ class PlainLogs(Case):
                 classic = self.run_tool(size + ["log.txt"], data)
                 classic_plots = classic.file()
                 log = self.run_tool(size + ["--log", "log.txt"], data)
-                self.assertEqual((log.status, log.console, log.errors),
-                                 (0, classic.console, b""))
+                self.assertOutputs(log, (0, classic.console, b""))
                 self.assertEqual(classic.status, 0)
-                self.assertEqual(log.file(), classic_plots)
+                self.assertPlotFile(log, classic_plots)
                 # The selection picks the same records in both readings.
                 star = ["--star", "rcrb", "--observer", "OBS"]
                 classic = self.run_tool(size + star + ["log.txt"], data)
                 log = self.run_tool(size + star + ["--log", "log.txt"], data)
-                self.assertEqual((log.status, log.console, log.errors),
-                                 (classic.status, classic.console, classic.errors))
-                self.assertEqual(log.file(), classic.file())
+                self.assertOutputs(log, (classic.status, classic.console, classic.errors))
+                self.assertPlotFile(log, classic.file())
 
 
 class Selection(Case):
@@ -306,9 +312,8 @@ class Selection(Case):
                 for log in ([], ["--log"]):
                     run = self.run_tool(["-y", "10", "-x", "30"] + log + args + ["data.txt"],
                                         self.DATA, name="data.txt")
-                    self.assertEqual((run.status, run.console, run.errors),
-                                     (0, expected.console, b""))
-                    self.assertEqual(run.file(), expected_plots)
+                    self.assertOutputs(run, (0, expected.console, b""))
+                    self.assertPlotFile(run, expected_plots)
 
     def test_the_record_limit_counts_the_selected_records(self):
         data = (b"VSTAR 201708252130 12 A\nRSTAR 201708252130 13 A\n") * 4999

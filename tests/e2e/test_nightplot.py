@@ -95,7 +95,7 @@ def console_bytes(text):
     return text.replace(b"\n", b"\r\n") if CONSOLE_CRLF else text
 
 
-class Case(unittest.TestCase):
+class Case(tool_tests.Case):
     """A test with a fresh working folder."""
 
     def setUp(self):

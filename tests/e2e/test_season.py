@@ -179,7 +179,7 @@ class Run:
             return f.read()
 
 
-class Case(unittest.TestCase):
+class Case(tool_tests.Case):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="nightplot-season-")
         self.addCleanup(shutil.rmtree, self.folder)
@@ -202,8 +202,8 @@ class Case(unittest.TestCase):
         start = run.console.find(lines(b"\nY max="))
         self.assertGreaterEqual(start, 0)
         self.assertEqual(echo_count(run.console[:start]), len(records))
-        self.assertEqual(run.console[start:], lines(console))
-        self.assertEqual(run.file(), plot_file)
+        tool_tests.assert_same_bytes(self, run.console[start:], lines(console), "console")
+        tool_tests.assert_same_bytes(self, run.file(), plot_file, "lc.txt")
 
 
 class SeasonPlot(Case):
@@ -334,8 +334,9 @@ class DateRange(Case):
                                        ["log.txt"], log_text(self.LOG))
                 alone = self.run_tool(["--log", "-y", "10", "-x", "40", "kept.txt"],
                                       log_text(kept), "kept.txt")
-                self.assertEqual((ranged.status, ranged.console, ranged.errors),
-                                 (alone.status, alone.console, alone.errors))
+                tool_tests.assert_same_items(self, (ranged.status, ranged.console, ranged.errors),
+                                             (alone.status, alone.console, alone.errors),
+                                             ("status", "console", "errors"))
 
     def test_the_four_word_reading_and_stamps_that_are_not_dates(self):
         data = (b"VSTAR 201708252010 11.8 V\n"

@@ -15,6 +15,7 @@ import sys
 import tempfile
 import unittest
 
+import tool_tests
 from screen import DATA_PROMPT, UT_PROMPT, Screen, type_slips
 
 TOOL = ""      # the executable
@@ -26,7 +27,7 @@ def example(name):
         return f.read()
 
 
-class Terminal(unittest.TestCase):
+class Terminal(tool_tests.Case):
     def setUp(self):
         self.assertIsNotNone(shutil.which("tmux"), "no tmux: run tests/setup")
         self.folder = tempfile.mkdtemp(prefix="nightplot-terminal-")

@@ -21,6 +21,7 @@ import tempfile
 import time
 import unittest
 
+import tool_tests
 from screen import DATA_PROMPT, UT_PROMPT, Screen
 
 TOOL = ""             # the executable
@@ -42,7 +43,7 @@ def needs_line_editor(test):
     return run
 
 
-class Typing(unittest.TestCase):
+class Typing(tool_tests.Case):
     def setUp(self):
         self.assertIsNotNone(shutil.which("tmux"), "no tmux: run tests/setup")
         self.folder = tempfile.mkdtemp(prefix="nightplot-typing-")

@@ -368,7 +368,7 @@ TEST(LogReader, SplitsEveryLineAsTheLineReaderDoes)
     // clang-format off
     const char* words[] = {"RCRB", "S", "VSTAR2", "#x", "201708252030", "2017082521304", "20170825",
                            "201708253459", "63", "<125", "64:", "8.3V", "1.2.3", "12,5", "Tny",
-                           "\x01Obs", "a\x0b" "b", "moon", ""};
+                           "\x01Obs", "a\vb", "moon", ""};
     const char* gaps[] = {" ", "\t", "  ", " \t "};
     // clang-format on
     std::uint32_t state = 5;

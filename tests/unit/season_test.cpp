@@ -24,9 +24,21 @@ RunSettings settings_for(int rows, int columns)
     return settings;
 }
 
+// The test counts columns and rows in int, as the plot's formulas do; the
+// grid and the strings are indexed in size_t.
+std::size_t offset(int position)
+{
+    return static_cast<std::size_t>(position);
+}
+
+std::size_t index_of(int column, int row)
+{
+    return cell_index(offset(column), offset(row));
+}
+
 char cell(const PlotGrid& of, int column, int row)
 {
-    return of.cells[cell_index(static_cast<std::size_t>(column), static_cast<std::size_t>(row))];
+    return of.cells[index_of(column, row)];
 }
 
 struct AxisCase {
@@ -176,35 +188,35 @@ TEST(SeasonPlot, EveryCellFollowsTheRule)
                 int row = static_cast<int>(
                     (night.value_top - static_cast<double>(table.value[i])) * row_scale + 2.5);
                 if (row <= settings.rows)
-                    expected[cell_index(column, row)] = table.fainter[i] ? 'v' : '*';
+                    expected[index_of(column, row)] = table.fainter[i] ? 'v' : '*';
             }
         for (int column = first_point_column; column <= settings.columns; ++column)
             for (int row = hour_axis_row + 1; row <= settings.rows; ++row)
-                ASSERT_EQ(cell(grid, column, row), expected[cell_index(column, row)])
+                ASSERT_EQ(cell(grid, column, row), expected[index_of(column, row)])
                     << "trial " << trial << " column " << column << " row " << row;
 
         // The JD axis: "-" but at the ticks, each label the last digits of its day.
         JdAxis axis = choose_jd_axis(season.jd_bottom, season.jd_top, settings.columns);
-        std::string axis_line(settings.columns + 1, ' ');
-        std::string label_line(settings.columns + 1, ' ');
+        std::string axis_line(offset(settings.columns + 1), ' ');
+        std::string label_line(offset(settings.columns + 1), ' ');
         for (int column = first_point_column; column <= settings.columns; ++column)
-            axis_line[column] = '-';
+            axis_line[offset(column)] = '-';
         for (int k = 0; k < axis.tick_count; ++k) {
             std::int64_t day = axis.first_tick + k * axis.step;
             int column = static_cast<int>(static_cast<double>(day - season.jd_bottom) *
                                               (settings.columns - 4.0) /
                                               (season.jd_top - season.jd_bottom) +
                                           4.5);
-            axis_line[column] = '+';
+            axis_line[offset(column)] = '+';
             std::string digits = std::to_string(day);
-            digits = digits.substr(digits.size() - axis.digits);
+            digits = digits.substr(digits.size() - offset(axis.digits));
             for (int d = 0; d < axis.digits; ++d)
                 if (column - axis.digits + 1 + d >= 0)
-                    label_line[column - axis.digits + 1 + d] = digits[d];
+                    label_line[offset(column - axis.digits + 1 + d)] = digits[offset(d)];
         }
         for (int column = 0; column <= settings.columns; ++column) {
-            ASSERT_EQ(cell(grid, column, hour_axis_row), axis_line[column]) << column;
-            ASSERT_EQ(cell(grid, column, hour_label_row), label_line[column]) << column;
+            ASSERT_EQ(cell(grid, column, hour_axis_row), axis_line[offset(column)]) << column;
+            ASSERT_EQ(cell(grid, column, hour_label_row), label_line[offset(column)]) << column;
         }
     }
 }
