@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/platform.h"
-#include "input/julian_date.h"
+#include "input/calendar.h"
 #include "input/low_bytes.h"
 
 // The words of a line, in their order.
@@ -14,9 +14,6 @@ constexpr int stamp_word = 1;
 constexpr int value_word = 2;
 constexpr int observer_word = 3;
 
-constexpr std::size_t stamp_digits = 12;  // YYYYMMDDhhmm; more digits are not read
-constexpr int last_log_hour = 33;         // 09:59 the next morning, on the evening's date
-constexpr int last_minute = 59;
 constexpr std::size_t value_text_size = 32;  // the number's bytes the parser reads, and a NUL
 
 static bool is_blank(unsigned char byte)
@@ -33,18 +30,6 @@ static bool is_letter(unsigned char byte)
 {
     unsigned char folded = static_cast<unsigned char>(byte | 0x20);
     return folded >= 'a' && folded <= 'z';
-}
-
-static int two_digits(const char* text)
-{
-    return (text[0] - '0') * 10 + (text[1] - '0');
-}
-
-// A stamp of digits whose YYYYMMDD is a day of the calendar.
-static bool is_real_date(const char* stamp)
-{
-    return is_calendar_day(two_digits(stamp) * 100 + two_digits(stamp + 2), two_digits(stamp + 4),
-                           two_digits(stamp + 6));
 }
 
 // What each byte is to the splitting of a line into words.
@@ -117,37 +102,30 @@ static void refuse(LogLine& out, LineProblem problem, int detail = 0)
     out.problem_detail = detail;
 }
 
-// True when the eight bytes at `bytes` are all digits: each byte's high
-// half is 3, and adding 6 to its low half carries into the high half only
-// above 9.  No sum leaves its byte.
-static bool eight_digits(const char* bytes)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return (word & 0xF0 * ones) == 0x30 * ones &&
-           ((word + 0x06 * ones) & 0xF0 * ones) == 0x30 * ones;
-}
-
-// The stamp's problem, or none.
+// The stamp's problem, or none: its first twelve bytes by the stamp's
+// rule, and every byte after them a digit.
 static LineProblem check_stamp(const LogWord& stamp, int& detail)
 {
-    if (stamp.length < stamp_digits)
+    if (stamp.length < stamp_bytes_kept)
         return LineProblem::stamp_not_digits;
-    // The first twelve bytes in two overlapping words, then any more.
-    if (!eight_digits(stamp.bytes) || !eight_digits(stamp.bytes + stamp_digits - 8))
-        return LineProblem::stamp_not_digits;
-    for (std::size_t i = stamp_digits; i < stamp.length; ++i)
+    for (std::size_t i = stamp_bytes_kept; i < stamp.length; ++i)
         if (!is_digit(static_cast<unsigned char>(stamp.bytes[i])))
             return LineProblem::stamp_not_digits;
-    if (!is_real_date(stamp.bytes))
+    StampDate date;
+    switch (read_stamp_shape(stamp.bytes, date)) {
+    case StampShape::real_date:
+        return LineProblem::none;
+    case StampShape::not_digits:
+        return LineProblem::stamp_not_digits;
+    case StampShape::not_a_date:
         return LineProblem::stamp_not_a_date;
-    detail = two_digits(stamp.bytes + 8);
-    if (detail > last_log_hour)
+    case StampShape::hour_too_large:
+        detail = date.hour;
         return LineProblem::stamp_hour;
-    detail = two_digits(stamp.bytes + 10);
-    if (detail > last_minute)
+    case StampShape::minute_too_large:
+        detail = date.minute;
         return LineProblem::stamp_minute;
+    }
     return LineProblem::none;
 }
 

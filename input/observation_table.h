@@ -16,10 +16,11 @@
 #include <cstdio>
 
 #include "common/output_stream.h"
+#include "input/calendar.h"
 
 constexpr int observation_capacity = 5000;  // entries, end marker included
 constexpr int observation_max_records = observation_capacity - 1;
-constexpr std::size_t stamp_bytes_kept = 12;  // YYYYMMDDhhmm
+constexpr std::size_t stamp_bytes_kept = stamp_digits;  // YYYYMMDDhhmm
 
 // Parallel arrays, indexed by the record's position among those stored.
 // Only an observing log has fainter-than estimates (see input/log_line.h):
