@@ -67,6 +67,15 @@ TEST(LogLine, ReadsEachLineAsTheObserverMeantIt)
         {"X 201709010100 6", seen, 831, 25.0f, 6.0f, false, false, ""},
         {"X 201801010100 6", seen, 1231, 25.0f, 6.0f, false, false, ""},
         {"X 201603010100 6", seen, 229, 25.0f, 6.0f, false, false, ""},
+        // The years are those of four digits, 0000 to 9999.
+        {"X 999912313359 6", seen, 1231, 33.983334f, 6.0f, false, false, ""},
+        {"X 999912312000 6", seen, 1231, 20.0f, 6.0f, false, false, ""},
+        {"X 000001010100 6", seen, 1231, 25.0f, 6.0f, false, false, ""},
+        {"X 000001010000 6", seen, 1231, 24.0f, 6.0f, false, false, ""},
+        {"X 999912322000 6", refused, 0, 0, 0, false, false,
+         "the time stamp '999912322000' is not a real date"},
+        {"X 000000312000 6", refused, 0, 0, 0, false, false,
+         "the time stamp '000000312000' is not a real date"},
         {"", skipped, 0, 0, 0, false, false, ""},
         {" \t  ", skipped, 0, 0, 0, false, false, ""},
         {"# RCRB 201708252030 63", skipped, 0, 0, 0, false, false, ""},
@@ -79,6 +88,11 @@ TEST(LogLine, ReadsEachLineAsTheObserverMeantIt)
          "the time stamp '20170825203' is not 12 digits"},
         {"X 2017082520x0 6", refused, 0, 0, 0, false, false,
          "the time stamp '2017082520x0' is not 12 digits"},
+        // A byte just below '0' is no digit, also in the minutes.
+        {"X 20170825203/ 6", refused, 0, 0, 0, false, false,
+         "the time stamp '20170825203/' is not 12 digits"},
+        {"X 2017082/2030 6", refused, 0, 0, 0, false, false,
+         "the time stamp '2017082/2030' is not 12 digits"},
         {"X 2017082520301 6", seen, 825, 20.5f, 6.0f, false, false, ""},
         {"X 201708252030- 6", refused, 0, 0, 0, false, false,
          "the time stamp '201708252030-' is not 12 digits"},
@@ -96,6 +110,9 @@ TEST(LogLine, ReadsEachLineAsTheObserverMeantIt)
         {"X 201708252030 <", refused, 0, 0, 0, false, false, "the value '<' has no digits"},
         {"X 201708252030 V", refused, 0, 0, 0, false, false, "the value 'V' has no digits"},
         {"X 201708252030 :", refused, 0, 0, 0, false, false, "the value ':' has no digits"},
+        {"X 201708252030 .", refused, 0, 0, 0, false, false, "the value '.' has no digits"},
+        {"X 201708252030 <.:V", refused, 0, 0, 0, false, false,
+         "the value '<.:V' has no digits"},
         {"X 201708252030 <<125", refused, 0, 0, 0, false, false,
          "the value '<<125' has no digits"},
         {"X 201708252030 -1", refused, 0, 0, 0, false, false, "the value '-1' has no digits"},
@@ -357,6 +374,23 @@ TEST(LogReader, ReadsALineLongerThanABlockByItsFirstBlock)
     ASSERT_EQ(problems.count, 2);
     EXPECT_EQ(named_problem(0), "3: no time stamp");
     EXPECT_EQ(named_problem(1), "4: the time stamp '1' is not 12 digits");
+}
+
+TEST(LogReader, ALastLineLongerThanABlockIsReadByItsFirstBlockAlone)
+{
+    // Without a final line break the rest of the last line is still no line
+    // of its own, however long it is.
+    const std::string first = "S 201708252030 12.9 A\n";
+    const std::string last = "S 201708252100 11.2 A ";
+    for (std::size_t rest : {std::size_t{1}, std::size_t{100}, log_block_size / 2,
+                             log_block_size + 7, 2 * log_block_size}) {
+        std::string log = first + last + std::string(log_block_size - last.size(), 'r') +
+                          std::string(rest, 'x');
+        Reading r = read_bytes(log);
+        EXPECT_EQ(r.result.count, 2) << rest;
+        EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n") << rest;
+        EXPECT_EQ(problems.count, 0) << rest;
+    }
 }
 
 // The reader's lines against read_log_line() on the same lines with their
