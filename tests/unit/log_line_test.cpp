@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "common/output_stream.h"
+#include "input/byte_blocks.h"
 #include "input/log_line.h"
-#include "input/observation_table.h"
+#include "input/log_reader.h"
+#include "input/record_reader.h"
 
 namespace {
 
@@ -198,7 +200,7 @@ TEST(LogLine, TheFainterThanEchoPutsItsMarkBeforeTheNumber)
         std::FILE* echo = std::fopen(path.c_str(), "w+b");
         ASSERT_NE(echo, nullptr);
         output_start(console, echo, console_buffer, sizeof console_buffer);
-        echo_fainter_observation(console, Observation{825.0f, 20.5f, c.value});
+        echo_observation(console, Observation{825.0f, 20.5f, c.value}, true);
         output_flush(console);
         std::rewind(echo);
         char bytes[64] = {};
@@ -280,7 +282,6 @@ TEST(LogReader, StoresTheObservationsWithTheirMarksAndEchoesThem)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(table.fainter[i], fainter[i]) << i;
     EXPECT_EQ(table.value[1], 12.5f);
-    EXPECT_EQ(table.night_key[5], 0.0f);
     EXPECT_EQ(problems.count, 0);
 }
 
@@ -347,18 +348,19 @@ TEST(LogReader, ReadsLinesAcrossTheEndOfABlockAndCountsThem)
     // stay right.
     const std::string lines = "S 201708252030 12.9 A\r\nS 201708252100 11.2 A\n";
     for (std::size_t shift = 0; shift <= lines.size() + 1; ++shift) {
-        Reading r = read_bytes("\n\n" + std::string(log_block_size - 2 - shift, ' ') + "\n" +
+        Reading r = read_bytes("\n\n" + std::string(data_block_size - 2 - shift, ' ') + "\n" +
                                lines);
         ASSERT_EQ(r.result.count, 2) << shift;
         EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n") << shift;
         ASSERT_EQ(problems.count, 0) << shift;
     }
     for (std::size_t shift = 0; shift <= 40; ++shift) {
-        Reading r = read_bytes(std::string(log_block_size - shift, '\n') + "S 201708252030\nS 1\n");
+        Reading r = read_bytes(std::string(data_block_size - shift, '\n') +
+                               "S 201708252030\nS 1\n");
         ASSERT_EQ(problems.count, 2) << shift;
-        EXPECT_EQ(named_problem(0), std::to_string(log_block_size - shift + 1) + ": no value")
+        EXPECT_EQ(named_problem(0), std::to_string(data_block_size - shift + 1) + ": no value")
             << shift;
-        EXPECT_EQ(named_problem(1), std::to_string(log_block_size - shift + 2) +
+        EXPECT_EQ(named_problem(1), std::to_string(data_block_size - shift + 2) +
                                         ": the time stamp '1' is not 12 digits")
             << shift;
     }
@@ -366,9 +368,9 @@ TEST(LogReader, ReadsLinesAcrossTheEndOfABlockAndCountsThem)
 
 TEST(LogReader, ReadsALineLongerThanABlockByItsFirstBlock)
 {
-    std::string remark(3 * log_block_size, 'r');
+    std::string remark(3 * data_block_size, 'r');
     Reading r = read_bytes("S 201708252030 12.9 A " + remark + "\nS 201708252100 11.2 A\n" +
-                           std::string(2 * log_block_size, 'x') + "\nS 1\n");
+                           std::string(2 * data_block_size, 'x') + "\nS 1\n");
     EXPECT_EQ(r.result.count, 2);
     EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n");
     ASSERT_EQ(problems.count, 2);
@@ -382,9 +384,9 @@ TEST(LogReader, ALastLineLongerThanABlockIsReadByItsFirstBlockAlone)
     // of its own, however long it is.
     const std::string first = "S 201708252030 12.9 A\n";
     const std::string last = "S 201708252100 11.2 A ";
-    for (std::size_t rest : {std::size_t{1}, std::size_t{100}, log_block_size / 2,
-                             log_block_size + 7, 2 * log_block_size}) {
-        std::string log = first + last + std::string(log_block_size - last.size(), 'r') +
+    for (std::size_t rest : {std::size_t{1}, std::size_t{100}, data_block_size / 2,
+                             data_block_size + 7, 2 * data_block_size}) {
+        std::string log = first + last + std::string(data_block_size - last.size(), 'r') +
                           std::string(rest, 'x');
         Reading r = read_bytes(log);
         EXPECT_EQ(r.result.count, 2) << rest;
@@ -441,7 +443,7 @@ TEST(LogReader, SplitsEveryLineAsTheLineReaderDoes)
         if (judged.kind == LineKind::not_observation)
             ++expected_problems;
         else if (judged.kind == LineKind::observation && judged.fainter)
-            echo_fainter_observation(expected, judged.observation);
+            echo_observation(expected, judged.observation, true);
         else if (judged.kind == LineKind::observation)
             echo_observation(expected, judged.observation);
         log += line;
@@ -533,7 +535,7 @@ TEST(LogReader, EmptyLogsGiveNoRecords)
         Reading r = read_bytes(bytes);
         EXPECT_EQ(r.result.count, 0) << bytes;
         EXPECT_EQ(r.result.status, ReadStatus::complete) << bytes;
-        EXPECT_EQ(table.night_key[0], 0.0f);
+        EXPECT_EQ(r.echo, "") << bytes;
         EXPECT_EQ(problems.count, 0);
     }
 }

@@ -9,6 +9,8 @@
 
 #include "common/output_stream.h"
 #include "input/observation_table.h"
+#include "input/byte_blocks.h"
+#include "input/record_reader.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ Reading read_bytes(const std::string& bytes)
     return reading;
 }
 
-TEST(ObservationReader, FillsTheTableEchoesAndEndsWithTheMarker)
+TEST(ObservationReader, FillsTheTableAndEchoes)
 {
     Reading r = read_bytes("STAR 201708252030 12.9 AB\n"
                            "STAR 201708252100 11.2 AB\n"
@@ -70,7 +72,6 @@ TEST(ObservationReader, FillsTheTableEchoesAndEndsWithTheMarker)
     EXPECT_EQ(table.night_key[2], 825.0f);
     EXPECT_EQ(table.hour[2], 25.75f);
     EXPECT_EQ(table.value[2], 12.5f);
-    EXPECT_EQ(table.night_key[3], 0.0f);
 }
 
 TEST(ObservationReader, ScalesValuesAboveTwenty)
@@ -121,7 +122,6 @@ TEST(ObservationReader, EmptyInputGivesNoRecords)
         Reading r = read_bytes(bytes);
         EXPECT_EQ(r.result.count, 0);
         EXPECT_EQ(r.echo, "");
-        EXPECT_EQ(table.night_key[0], 0.0f);
     }
 }
 
@@ -160,11 +160,11 @@ TEST(ObservationReader, KeepsThirtyOneBytesOfALongToken)
 
 TEST(ObservationReader, ReadsRecordsAcrossTheEndOfABlock)
 {
-    // The file is read in blocks of 16 KiB: blanks move the two records
-    // across a block's end at every offset, CR LF between them.
+    // Blanks move the two records across a block's end at every offset,
+    // CR LF between them.
     const std::string records = "S 201708252030 12.9 A\r\nS 201708252100 11.2 AB\r\n";
     for (std::size_t shift = 0; shift <= records.size() + 1; ++shift) {
-        Reading r = read_bytes(std::string((1 << 14) - shift, ' ') + records);
+        Reading r = read_bytes(std::string(data_block_size - shift, ' ') + records);
         EXPECT_EQ(r.result.count, 2) << shift;
         EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n") << shift;
     }
@@ -178,7 +178,6 @@ TEST(ObservationReader, StopsAtTheTableCapacity)
     Reading full = read_bytes(records);
     EXPECT_EQ(full.result.status, ReadStatus::complete);
     EXPECT_EQ(full.result.count, observation_max_records);
-    EXPECT_EQ(table.night_key[observation_max_records], 0.0f);
 
     // Any token of a 5000th record is one record too many; it is not echoed.
     Reading over = read_bytes(records + "S");
