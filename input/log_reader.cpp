@@ -99,6 +99,47 @@ static void take_line(LogReading& reading, const unsigned char* bytes, std::size
     reading.fainter_count += line.fainter ? 1 : 0;
 }
 
+// Where the collecting of lines stands.
+struct LineCursor {
+    bool in_long_line;  // the rest of a line longer than a block is passed over
+};
+
+// The next line, without its LF, in the block: false once the input ends.
+// A line is the bytes up to an LF, or a whole block without one (the first
+// block of a longer line, whose rest is passed over), or the bytes after
+// the last LF.
+static bool next_line(ByteBlocks& in, LineCursor& cursor, const unsigned char*& line,
+                      std::size_t& length)
+{
+    for (;;) {
+        const unsigned char* from = in.bytes + in.start;
+        std::size_t held = in.length - in.start;
+        const void* lf = std::memchr(from, '\n', held);
+        if (lf != nullptr) {
+            length = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from);
+            in.start += length + 1;
+        } else if (in.start == 0 && in.length == data_block_size) {
+            length = held;
+            in.start = in.length;
+        } else if (read_next_block(in)) {
+            continue;
+        } else if (held > 0) {
+            // The bytes after the last LF, which the block reader may have
+            // moved to the start.
+            from = in.bytes + in.start;
+            length = held;
+            in.start = in.length;
+        } else {
+            return false;
+        }
+        bool rest = cursor.in_long_line;
+        cursor.in_long_line = lf == nullptr;  // a block without an LF, or the last bytes
+        line = from;
+        if (!rest)
+            return true;
+    }
+}
+
 ReadResult read_log(std::FILE* data, ObservationTable& table, OutputStream& console,
                     const RecordSelection& selection, LogProblems& problems)
 {
@@ -114,37 +155,11 @@ ReadResult read_log(std::FILE* data, ObservationTable& table, OutputStream& cons
     if (in.length >= 3 && std::memcmp(in.bytes, byte_order_mark, 3) == 0)
         in.start = 3;
 
-    bool in_long_line = false;  // the rest of a line longer than a block is passed over
-    while (!reading.full) {
-        const unsigned char* lf;
-        while (!reading.full &&
-               (lf = static_cast<const unsigned char*>(
-                    std::memchr(in.bytes + in.start, '\n', in.length - in.start))) != nullptr) {
-            const unsigned char* line = in.bytes + in.start;
-            std::size_t length = static_cast<std::size_t>(lf - line);
-            in.start += length + 1;
-            if (in_long_line)
-                in_long_line = false;
-            else
-                take_line(reading, line, length);
-        }
-        if (reading.full)
-            break;
-        if (in.start == 0 && in.length == data_block_size) {
-            // A block without a line break: the line's first block is the
-            // line, and its rest is passed over.
-            if (!in_long_line)
-                take_line(reading, in.bytes, in.length);
-            in_long_line = true;
-            in.start = in.length;
-        }
-        if (!read_next_block(in)) {
-            // The last line, without a line break.
-            if (in.start < in.length && !in_long_line)
-                take_line(reading, in.bytes + in.start, in.length - in.start);
-            break;
-        }
-    }
+    LineCursor cursor{false};
+    const unsigned char* line;
+    std::size_t length;
+    while (!reading.full && next_line(in, cursor, line, length))
+        take_line(reading, line, length);
     table.fainter_count = reading.fainter_count;
     ReadStatus status = reading.full ? ReadStatus::too_many_records
                         : in.failed  ? ReadStatus::read_error
