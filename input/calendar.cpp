@@ -1,52 +1,33 @@
 #include "input/calendar.h"
 
-bool is_leap_year(int year)
+#include <cstdint>
+#include <cstring>
+
+// True when the eight bytes at `bytes` are all digits: each byte's high
+// half is 3, and adding 6 to its low half carries into the high half only
+// above 9.  No sum leaves its byte.
+static bool eight_digits(const char* bytes)
 {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word & 0xF0 * ones) == 0x30 * ones &&
+           ((word + 0x06 * ones) & 0xF0 * ones) == 0x30 * ones;
 }
 
-int days_in_month(int year, int month)
+// The number the two digits at `text` write.
+static int two_digits(const char* text)
 {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
-}
-
-bool is_calendar_day(int year, int month, int day)
-{
-    return year >= 0 && year <= last_year && month >= 1 && month <= 12 && day >= 1 &&
-           day <= days_in_month(year, month);
-}
-
-CalendarDay previous_day(CalendarDay day)
-{
-    if (day.day > 1)
-        return CalendarDay{day.year, day.month, day.day - 1};
-    if (day.month == 1)
-        return CalendarDay{day.year - 1, 12, 31};
-    return CalendarDay{day.year, day.month - 1, days_in_month(day.year, day.month - 1)};
-}
-
-bool read_digits(const char* text, int count, int& value)
-{
-    value = 0;
-    for (int i = 0; i < count; ++i) {
-        int digit = static_cast<unsigned char>(text[i]) - '0';
-        if (digit < 0 || digit > 9)
-            return false;
-        value = value * 10 + digit;
-    }
-    return true;
+    return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
 StampShape read_stamp_shape(const char* stamp, StampDate& date)
 {
-    constexpr int date_digits = 8;  // YYYYMMDD
-    int ymd = 0;
-    int hhmm = 0;
-    if (!read_digits(stamp, date_digits, ymd) ||
-        !read_digits(stamp + date_digits, stamp_digits - date_digits, hhmm))
+    // The twelve bytes in two overlapping words of eight.
+    if (!eight_digits(stamp) || !eight_digits(stamp + stamp_digits - 8))
         return StampShape::not_digits;
-    date = StampDate{ymd / 10000, ymd / 100 % 100, ymd % 100, hhmm / 100, hhmm % 100};
+    date = StampDate{two_digits(stamp) * 100 + two_digits(stamp + 2), two_digits(stamp + 4),
+                     two_digits(stamp + 6), two_digits(stamp + 8), two_digits(stamp + 10)};
     if (!is_calendar_day(date.year, date.month, date.day))
         return StampShape::not_a_date;
     if (date.hour > last_stamp_hour)

@@ -20,21 +20,21 @@ constexpr int night_ends_at_hour = 18;  // a record at or before 18:00 is of the
 constexpr int jst_hours_ahead_of_ut = 9;
 constexpr int last_year = 9999;  // the largest a stamp's four digits write
 
-bool is_leap_year(int year);
+inline bool is_leap_year(int year);
 
 // The days of `month` (1 to 12) in `year`.
-int days_in_month(int year, int month);
+inline int days_in_month(int year, int month);
 
 // True when year, month and day are a day of the Gregorian calendar, in
 // the years 0000 to 9999.
-bool is_calendar_day(int year, int month, int day);
+inline bool is_calendar_day(int year, int month, int day);
 
 struct CalendarDay {
     int year, month, day;
 };
 
 // The day before a calendar day; the day before 0000-01-01 is -0001-12-31.
-CalendarDay previous_day(CalendarDay day);
+inline CalendarDay previous_day(CalendarDay day);
 
 struct StampDate {
     int year, month, day;  // as written; hours 24 to 33 keep the evening's date
@@ -46,13 +46,55 @@ struct StampDate {
 enum class StampShape { real_date, not_digits, not_a_date, hour_too_large, minute_too_large };
 
 // The shape of the stamp's first twelve bytes, with their parts in `date`
-// once they are digits.  Reads no byte after the first that is not a
-// digit, so a shorter NUL-ended stamp is safe.
+// once they are digits.  `stamp` holds at least 12 bytes; all 12 are read,
+// also those after a NUL that ends a shorter stamp.
 StampShape read_stamp_shape(const char* stamp, StampDate& date);
 
-// True, with the parts in `date`, when the stamp is a real date.
+// True, with the parts in `date`, when the stamp is a real date; reads
+// the twelve bytes as read_stamp_shape() does.
 bool read_stamp_date(const char* stamp, StampDate& date);
 
 // True, with the value in `value`, when the `count` bytes at `text` are
 // digits; reads no byte after the first that is not one.
-bool read_digits(const char* text, int count, int& value);
+inline bool read_digits(const char* text, int count, int& value);
+
+// How the calendar is built.  It is inline, so that the stamp decoder,
+// which asks it for every record, pays no call.
+
+inline bool is_leap_year(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+inline int days_in_month(int year, int month)
+{
+    constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+}
+
+inline bool is_calendar_day(int year, int month, int day)
+{
+    return year >= 0 && year <= last_year && month >= 1 && month <= 12 && day >= 1 &&
+           day <= days_in_month(year, month);
+}
+
+inline CalendarDay previous_day(CalendarDay day)
+{
+    if (day.day > 1)
+        return CalendarDay{day.year, day.month, day.day - 1};
+    if (day.month == 1)
+        return CalendarDay{day.year - 1, 12, 31};
+    return CalendarDay{day.year, day.month - 1, days_in_month(day.year, day.month - 1)};
+}
+
+inline bool read_digits(const char* text, int count, int& value)
+{
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        int digit = static_cast<unsigned char>(text[i]) - '0';
+        if (digit < 0 || digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}

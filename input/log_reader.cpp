@@ -76,7 +76,8 @@ static void take_line(LogReading& reading, const unsigned char* bytes, std::size
     if (!split_log_words(reinterpret_cast<const char*>(bytes), length, line))
         split_log_words(clean_line, copy_without_carriage_returns(bytes, length, clean_line), line);
     judge_log_words(line);
-    if (line.kind == LineKind::skipped || !is_of_words(line, selection))
+    if (line.kind == LineKind::skipped ||
+        (selects_words(selection) && !is_of_words(line, selection)))
         return;
     if (line.kind == LineKind::not_observation) {
         LogProblems& problems = *reading.problems;
