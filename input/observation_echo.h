@@ -7,11 +7,6 @@
 #pragma once
 
 #include "common/output_stream.h"
-
-struct Observation {
-    float night_key;
-    float hour;
-    float value;
-};
+#include "input/observation_table.h"
 
 void echo_observation(OutputStream& console, const Observation& entry, bool fainter = false);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "input/decimal_field.h"
+#include "input/observation_echo.h"
 #include "input/time_stamp.h"
 
 // A value above this is taken as written in tenths (125 for 12.5) and

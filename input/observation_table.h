@@ -11,7 +11,6 @@
 
 #include "common/output_stream.h"
 #include "input/calendar.h"
-#include "input/observation_echo.h"
 
 constexpr int observation_capacity = 4999;  // entries: the records a run reads
 constexpr int observation_max_records = observation_capacity;
@@ -29,6 +28,13 @@ struct ObservationTable {
     int fainter_count;
     char stamp[observation_capacity]
               [stamp_bytes_kept];  // the stamp field's first 12 bytes, as read
+};
+
+// One entry of the table.
+struct Observation {
+    float night_key;
+    float hour;
+    float value;
 };
 
 enum class ReadStatus {
@@ -51,6 +57,7 @@ Observation decode_observation(const char* stamp_field, const char* value_field)
 Observation decode_observation(const char* stamp_field, const char* value_field, bool& marked);
 
 // Stores the observation, the first twelve bytes of its stamp field and
-// whether it is a fainter-than estimate into entry `index`, and echoes it.
+// whether it is a fainter-than estimate into entry `index`, and echoes it
+// (echo_observation()).
 void keep_observation(ObservationTable& table, int index, const Observation& entry,
                       const char* stamp_field, bool fainter, OutputStream& console);

@@ -12,7 +12,9 @@
 #include "input/byte_blocks.h"
 #include "input/log_line.h"
 #include "input/log_reader.h"
+#include "input/observation_echo.h"
 #include "input/record_reader.h"
+#include "reading.h"
 
 namespace {
 
@@ -213,46 +215,10 @@ TEST(LogLine, TheFainterThanEchoPutsItsMarkBeforeTheNumber)
 
 // A log's bytes read through read_log (or, for the comparison, through
 // read_observations), with the echo kept.
-struct Reading {
-    ReadResult result;
-    std::string echo;
-};
-
-std::filesystem::path scratch_path(const char* role)
-{
-    static int serial = 0;
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    return std::filesystem::temp_directory_path() / ("nightplot-log-test-" + std::to_string(stamp) +
-                                                     "-" + std::to_string(++serial) + "-" + role);
-}
-
 Reading read_bytes(const std::string& bytes, bool log = true,
                    const RecordSelection& selection = every_record)
 {
-    std::filesystem::path data_path = scratch_path("data");
-    std::filesystem::path echo_path = scratch_path("echo");
-    std::FILE* data = std::fopen(data_path.string().c_str(), "w+b");
-    std::FILE* echo = std::fopen(echo_path.string().c_str(), "w+b");
-    Reading reading{};
-    if (data == nullptr || echo == nullptr) {
-        ADD_FAILURE() << "cannot create " << data_path << " or " << echo_path;
-        return reading;
-    }
-    std::fwrite(bytes.data(), 1, bytes.size(), data);
-    std::rewind(data);
-    output_start(console, echo, console_buffer, sizeof console_buffer);
-    reading.result = log ? read_log(data, table, console, selection, problems)
-                         : read_observations(data, table, console, selection);
-    output_flush(console);
-    std::rewind(echo);
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, echo)) > 0;)
-        reading.echo.append(buffer, got);
-    std::fclose(data);
-    std::fclose(echo);
-    std::filesystem::remove(data_path);
-    std::filesystem::remove(echo_path);
-    return reading;
+    return read_into(table, bytes, log, selection, problems);
 }
 
 std::string named_problem(int index)
