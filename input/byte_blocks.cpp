@@ -4,13 +4,15 @@
 
 #include "common/platform.h"
 
-void start_blocks(ByteBlocks& in, std::FILE* stream)
+ByteBlocks& start_blocks(std::FILE* stream)
 {
+    static ByteBlocks in;
     in.stream = stream;
     in.start = in.length = 0;
     in.ended = in.failed = false;
     in.error = 0;
     in.bytes[0] = ' ';
+    return in;
 }
 
 bool read_next_block(ByteBlocks& in)

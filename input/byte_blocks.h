@@ -27,8 +27,9 @@ struct ByteBlocks {
     unsigned char bytes[data_block_size + 8];
 };
 
-// Starts the reading of `stream`, with no bytes held.
-void start_blocks(ByteBlocks& in, std::FILE* stream);
+// The blocks, in static storage that both readings share (a run reads its
+// data file once), started on `stream` with no bytes held.
+ByteBlocks& start_blocks(std::FILE* stream);
 
 // Moves the bytes not yet taken to the start and reads after them; false,
 // with the bytes held as they are, when nothing more came.

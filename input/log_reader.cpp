@@ -144,8 +144,7 @@ static bool next_line(ByteBlocks& in, LineCursor& cursor, const unsigned char*& 
 ReadResult read_log(std::FILE* data, ObservationTable& table, OutputStream& console,
                     const RecordSelection& selection, LogProblems& problems)
 {
-    static ByteBlocks in;
-    start_blocks(in, data);
+    ByteBlocks& in = start_blocks(data);
     problems.count = 0;
     LogReading reading{&table, &console, &selection, &problems, 0, 0, 0, false};
 

@@ -187,8 +187,7 @@ static bool is_kept(const RecordSelection& selection, const char (*fields)[field
 ReadResult read_observations(std::FILE* data, ObservationTable& table, OutputStream& console,
                              const RecordSelection& selection)
 {
-    static ByteBlocks in;
-    start_blocks(in, data);
+    ByteBlocks& in = start_blocks(data);
     char fields[record_tokens][field_size] = {};
     bool cut[record_tokens] = {};
     const bool selecting = selects_words(selection) || selects_dates(selection);
