@@ -15,8 +15,8 @@
 #include <string>
 
 #include "common/output_stream.h"
-#include "input/log_line.h"
-#include "input/observation_table.h"
+#include "input/log_reader.h"
+#include "input/record_reader.h"
 
 constexpr int record_count = 4999;
 constexpr int night_count = 10;

@@ -4,7 +4,8 @@
 
 #include "driver/data_file.h"
 #include "driver/notes.h"
-#include "input/log_line.h"
+#include "input/log_reader.h"
+#include "input/record_reader.h"
 #include "plot/season.h"
 
 static const char not_an_observation[] = "not an observation: ";

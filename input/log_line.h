@@ -1,16 +1,14 @@
-// An observing log, read as its observer writes it: one observation a line,
+// A line of an observing log, read as its observer writes it: one
+// observation a line,
 //
 //     NAME STAMP VALUE [OBSERVER [REMARK...]]
 //
-// words separated by blanks or tabs, lines ended by LF.  CR bytes are
-// dropped wherever they stand and a Ctrl-Z ends the input, as in a data
-// file; a UTF-8 byte-order mark at the start is skipped.  Blank lines and
-// lines whose first word starts with '#' are skipped without a word.
+// words separated by blanks or tabs.  Blank lines and lines whose first
+// word starts with '#' are skipped without a word.
 //
-// STAMP is twelve digits or more, the first twelve read as YYYYMMDDhhmm in
-// JST: a real date, hour 00 to 33 (observers write the hours after midnight
-// as 24 to 33 on the evening's date), minute 00 to 59.  Its night key and
-// hour of night are decode_time_stamp()'s.
+// STAMP is twelve digits or more, the first twelve a real date by the
+// stamp's rule (input/calendar.h).  Its night key and hour of night are
+// decode_time_stamp()'s.
 //
 // VALUE is an optional '<' (fainter than: the star was at least this
 // faint), digits with at most one point, then an optional ':' (uncertain)
@@ -18,17 +16,11 @@
 // are decoded as a data file's value field is (decode_observation()), so a
 // plain value is the same float in both readings.
 //
-// Every other line is not an observation: it is counted, and the first
-// log_problems_named of them are kept with their line number and reason.
-// A selection is applied before a line is judged: a line of another star or
-// observer is passed over whatever it holds.  Lines are read in blocks of
-// log_block_size bytes; of a longer line only its first block is read.
+// Every other line is not an observation, for the reason it is given.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
-#include "common/output_stream.h"
 #include "input/observation_table.h"
 
 enum class LineKind : unsigned char { observation, skipped, not_observation };
@@ -54,6 +46,10 @@ struct LogWord {
 
 // The first four words of a line: name, stamp, value, observer.
 constexpr int log_words_read = 4;
+constexpr int name_word = 0;
+constexpr int stamp_word = 1;
+constexpr int value_word = 2;
+constexpr int observer_word = 3;
 
 struct LogLine {
     LineKind kind;
@@ -70,35 +66,16 @@ struct LogLine {
 // words point into `line`.
 void read_log_line(const char* line, std::size_t length, LogLine& out);
 
+// The two steps of read_log_line().  Splitting finds the first words, and
+// is false, with the words unfinished, when a CR stands among them, which
+// a copy of the line without its CRs must be split for instead; judging
+// tells what the split line is.
+bool split_log_words(const char* line, std::size_t length, LogLine& out);
+void judge_log_words(LogLine& out);
+
 // The reason a line is not an observation, such as "the time stamp 'Feb.'
 // is not 12 digits", into `text`, which has reason_text_size bytes; its
 // length.  A word is shown as far as its first 24 bytes, control bytes as
 // '?'.
 constexpr std::size_t reason_text_size = 96;
 std::size_t describe_problem(const LogLine& line, char* text);
-
-constexpr int log_problems_named = 10;
-constexpr std::size_t log_block_size = 1 << 17;
-
-struct NamedProblem {
-    long long line;  // counted from 1
-    char reason[reason_text_size];
-    std::size_t reason_length;
-};
-
-struct LogProblems {
-    long long count;  // lines that are not observations
-    NamedProblem named[log_problems_named];
-};
-
-// Reads the log `data` to its end: each selected observation into the next
-// entry of the table and echoed as the data file's records are, a
-// fainter-than estimate with '<' just before its number; the lines that are
-// not observations into `problems`.  The table's end marker and the
-// reading's statuses are read_observations()'s.
-ReadResult read_log(std::FILE* data, ObservationTable& table, OutputStream& console,
-                    const RecordSelection& selection, LogProblems& problems);
-
-// The echo line of a fainter-than estimate: "  %5.2f " of the hour, then
-// '<' and the value's "%.3f", the two right-aligned in seven characters.
-void echo_fainter_observation(OutputStream& console, const Observation& entry);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "input/calendar.h"
+
 // The plot's layout in the grid.  The bottom row holds the hour labels and
 // the row above it the horizontal axis; the value rows start above that.
 // The left two columns hold the value labels and the fourth the vertical
@@ -19,7 +21,6 @@ constexpr double first_point_column_centre = first_point_column + 0.5;
 constexpr std::int64_t half_tick_min_scale = 4;
 
 constexpr int last_cell = grid_size - 1;
-constexpr int ut_offset_hours = 9;  // Japan Standard Time is UT + 9 hours
 
 char tens_digit_char(std::int64_t v)
 {
@@ -118,7 +119,7 @@ static void draw_hour_labels(PlotGrid& grid, const RunSettings& settings, const 
     LabelRun labels = visible_labels(span, column_scale, hour_label_column);
     for (std::int64_t k = labels.first; k <= labels.last; ++k) {
         std::int64_t hour = night.hour_bottom + k;
-        std::int64_t shown = settings.universal_time ? hour - ut_offset_hours : hour;
+        std::int64_t shown = settings.universal_time ? hour - jst_hours_ahead_of_ut : hour;
         std::int64_t column = k * column_scale + hour_label_column;
         put_cell(grid, column + 1, hour_axis_row, '+');
         put_cell(grid, column, hour_label_row, tens_digit_char(shown));

@@ -32,7 +32,6 @@ int keep_dated_records(ObservationTable& table, int count, double* julian, Skipp
         }
         ++kept;
     }
-    table.night_key[kept] = 0.0f;  // the end marker follows the records kept
     return kept;
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "input/julian_date.h"
+#include "input/time_stamp.h"
 
 namespace {
 
@@ -110,6 +112,57 @@ TEST(JulianDate, TheNightIsDatedByItsEvening)
         ASSERT_TRUE(read_stamp_date(field.bytes, date)) << c.stamp;
         EXPECT_EQ(night_date(date), c.night) << c.stamp;
     }
+}
+
+TEST(JulianDate, TheYearsAreThoseOfFourDigits)
+{
+    // Both ends of the calendar are real dates; a day past either is none.
+    const char* real[] = {"000001010000", "000001012100", "999912313359", "999912312359"};
+    for (const char* stamp : real) {
+        StampDate date{};
+        EXPECT_TRUE(read_stamp_date(field_of(stamp).bytes, date)) << stamp;
+    }
+    EXPECT_TRUE(is_calendar_day(9999, 12, 31));
+    EXPECT_FALSE(is_calendar_day(10000, 1, 1));
+    EXPECT_TRUE(is_calendar_day(0, 2, 29));  // year 0 divides by 400
+    EXPECT_FALSE(is_calendar_day(-1, 12, 31));
+    int date = 0;
+    EXPECT_TRUE(read_calendar_date("99991231", 8, date));
+    EXPECT_EQ(date, 99991231);
+    EXPECT_TRUE(read_calendar_date("00000101", 8, date));
+    EXPECT_EQ(date, 101);
+}
+
+// The night key of decode_time_stamp() is the MMDD of night_date() for
+// every minute of the 33-hour clock, over the ends of months, of years and
+// of leap days, in leap, common and century years: the two readings of the
+// night rule never disagree.
+TEST(JulianDate, TheNightKeyIsTheMonthAndDayOfTheNightsDate)
+{
+    struct Day {
+        int year, month, day;
+    };
+    const Day days[] = {
+        {2016, 2, 28}, {2016, 2, 29}, {2016, 3, 1},  {2017, 2, 28}, {2017, 3, 1},
+        {2017, 4, 30}, {2017, 5, 1},  {2017, 8, 31}, {2017, 9, 1},  {2017, 12, 31},
+        {2018, 1, 1},  {1900, 2, 28}, {1900, 3, 1},  {2000, 2, 29}, {2000, 3, 1},
+        {2100, 2, 28}, {2100, 3, 1},  {0, 1, 1},     {0, 2, 29},    {9999, 12, 31},
+    };
+    int minutes_seen = 0;
+    for (const Day& day : days)
+        for (int hour = 0; hour <= 33; ++hour)
+            for (int minute = 0; minute <= 59; ++minute) {
+                char stamp[32] = {};
+                std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d", day.year, day.month,
+                              day.day, hour, minute);
+                StampDate date{};
+                ASSERT_TRUE(read_stamp_date(stamp, date)) << stamp;
+                int month_and_day = (night_date(date) % 10000 + 10000) % 10000;
+                ASSERT_EQ(decode_time_stamp(stamp).night_key, static_cast<float>(month_and_day))
+                    << stamp;
+                ++minutes_seen;
+            }
+    EXPECT_EQ(minutes_seen, static_cast<int>(std::size(days)) * 34 * 60);
 }
 
 TEST(JulianDate, CalendarDatesOfTheCommandLine)

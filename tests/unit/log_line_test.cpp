@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "common/output_stream.h"
+#include "input/byte_blocks.h"
 #include "input/log_line.h"
-#include "input/observation_table.h"
+#include "input/log_reader.h"
+#include "input/observation_echo.h"
+#include "input/record_reader.h"
+#include "reading.h"
 
 namespace {
 
@@ -67,6 +71,15 @@ TEST(LogLine, ReadsEachLineAsTheObserverMeantIt)
         {"X 201709010100 6", seen, 831, 25.0f, 6.0f, false, false, ""},
         {"X 201801010100 6", seen, 1231, 25.0f, 6.0f, false, false, ""},
         {"X 201603010100 6", seen, 229, 25.0f, 6.0f, false, false, ""},
+        // The years are those of four digits, 0000 to 9999.
+        {"X 999912313359 6", seen, 1231, 33.983334f, 6.0f, false, false, ""},
+        {"X 999912312000 6", seen, 1231, 20.0f, 6.0f, false, false, ""},
+        {"X 000001010100 6", seen, 1231, 25.0f, 6.0f, false, false, ""},
+        {"X 000001010000 6", seen, 1231, 24.0f, 6.0f, false, false, ""},
+        {"X 999912322000 6", refused, 0, 0, 0, false, false,
+         "the time stamp '999912322000' is not a real date"},
+        {"X 000000312000 6", refused, 0, 0, 0, false, false,
+         "the time stamp '000000312000' is not a real date"},
         {"", skipped, 0, 0, 0, false, false, ""},
         {" \t  ", skipped, 0, 0, 0, false, false, ""},
         {"# RCRB 201708252030 63", skipped, 0, 0, 0, false, false, ""},
@@ -79,6 +92,11 @@ TEST(LogLine, ReadsEachLineAsTheObserverMeantIt)
          "the time stamp '20170825203' is not 12 digits"},
         {"X 2017082520x0 6", refused, 0, 0, 0, false, false,
          "the time stamp '2017082520x0' is not 12 digits"},
+        // A byte just below '0' is no digit, also in the minutes.
+        {"X 20170825203/ 6", refused, 0, 0, 0, false, false,
+         "the time stamp '20170825203/' is not 12 digits"},
+        {"X 2017082/2030 6", refused, 0, 0, 0, false, false,
+         "the time stamp '2017082/2030' is not 12 digits"},
         {"X 2017082520301 6", seen, 825, 20.5f, 6.0f, false, false, ""},
         {"X 201708252030- 6", refused, 0, 0, 0, false, false,
          "the time stamp '201708252030-' is not 12 digits"},
@@ -96,6 +114,9 @@ TEST(LogLine, ReadsEachLineAsTheObserverMeantIt)
         {"X 201708252030 <", refused, 0, 0, 0, false, false, "the value '<' has no digits"},
         {"X 201708252030 V", refused, 0, 0, 0, false, false, "the value 'V' has no digits"},
         {"X 201708252030 :", refused, 0, 0, 0, false, false, "the value ':' has no digits"},
+        {"X 201708252030 .", refused, 0, 0, 0, false, false, "the value '.' has no digits"},
+        {"X 201708252030 <.:V", refused, 0, 0, 0, false, false,
+         "the value '<.:V' has no digits"},
         {"X 201708252030 <<125", refused, 0, 0, 0, false, false,
          "the value '<<125' has no digits"},
         {"X 201708252030 -1", refused, 0, 0, 0, false, false, "the value '-1' has no digits"},
@@ -181,7 +202,7 @@ TEST(LogLine, TheFainterThanEchoPutsItsMarkBeforeTheNumber)
         std::FILE* echo = std::fopen(path.c_str(), "w+b");
         ASSERT_NE(echo, nullptr);
         output_start(console, echo, console_buffer, sizeof console_buffer);
-        echo_fainter_observation(console, Observation{825.0f, 20.5f, c.value});
+        echo_observation(console, Observation{825.0f, 20.5f, c.value}, true);
         output_flush(console);
         std::rewind(echo);
         char bytes[64] = {};
@@ -194,46 +215,10 @@ TEST(LogLine, TheFainterThanEchoPutsItsMarkBeforeTheNumber)
 
 // A log's bytes read through read_log (or, for the comparison, through
 // read_observations), with the echo kept.
-struct Reading {
-    ReadResult result;
-    std::string echo;
-};
-
-std::filesystem::path scratch_path(const char* role)
-{
-    static int serial = 0;
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    return std::filesystem::temp_directory_path() / ("nightplot-log-test-" + std::to_string(stamp) +
-                                                     "-" + std::to_string(++serial) + "-" + role);
-}
-
 Reading read_bytes(const std::string& bytes, bool log = true,
                    const RecordSelection& selection = every_record)
 {
-    std::filesystem::path data_path = scratch_path("data");
-    std::filesystem::path echo_path = scratch_path("echo");
-    std::FILE* data = std::fopen(data_path.string().c_str(), "w+b");
-    std::FILE* echo = std::fopen(echo_path.string().c_str(), "w+b");
-    Reading reading{};
-    if (data == nullptr || echo == nullptr) {
-        ADD_FAILURE() << "cannot create " << data_path << " or " << echo_path;
-        return reading;
-    }
-    std::fwrite(bytes.data(), 1, bytes.size(), data);
-    std::rewind(data);
-    output_start(console, echo, console_buffer, sizeof console_buffer);
-    reading.result = log ? read_log(data, table, console, selection, problems)
-                         : read_observations(data, table, console, selection);
-    output_flush(console);
-    std::rewind(echo);
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, echo)) > 0;)
-        reading.echo.append(buffer, got);
-    std::fclose(data);
-    std::fclose(echo);
-    std::filesystem::remove(data_path);
-    std::filesystem::remove(echo_path);
-    return reading;
+    return read_into(table, bytes, log, selection, problems);
 }
 
 std::string named_problem(int index)
@@ -263,7 +248,6 @@ TEST(LogReader, StoresTheObservationsWithTheirMarksAndEchoesThem)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(table.fainter[i], fainter[i]) << i;
     EXPECT_EQ(table.value[1], 12.5f);
-    EXPECT_EQ(table.night_key[5], 0.0f);
     EXPECT_EQ(problems.count, 0);
 }
 
@@ -330,18 +314,19 @@ TEST(LogReader, ReadsLinesAcrossTheEndOfABlockAndCountsThem)
     // stay right.
     const std::string lines = "S 201708252030 12.9 A\r\nS 201708252100 11.2 A\n";
     for (std::size_t shift = 0; shift <= lines.size() + 1; ++shift) {
-        Reading r = read_bytes("\n\n" + std::string(log_block_size - 2 - shift, ' ') + "\n" +
+        Reading r = read_bytes("\n\n" + std::string(data_block_size - 2 - shift, ' ') + "\n" +
                                lines);
         ASSERT_EQ(r.result.count, 2) << shift;
         EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n") << shift;
         ASSERT_EQ(problems.count, 0) << shift;
     }
     for (std::size_t shift = 0; shift <= 40; ++shift) {
-        Reading r = read_bytes(std::string(log_block_size - shift, '\n') + "S 201708252030\nS 1\n");
+        Reading r = read_bytes(std::string(data_block_size - shift, '\n') +
+                               "S 201708252030\nS 1\n");
         ASSERT_EQ(problems.count, 2) << shift;
-        EXPECT_EQ(named_problem(0), std::to_string(log_block_size - shift + 1) + ": no value")
+        EXPECT_EQ(named_problem(0), std::to_string(data_block_size - shift + 1) + ": no value")
             << shift;
-        EXPECT_EQ(named_problem(1), std::to_string(log_block_size - shift + 2) +
+        EXPECT_EQ(named_problem(1), std::to_string(data_block_size - shift + 2) +
                                         ": the time stamp '1' is not 12 digits")
             << shift;
     }
@@ -349,14 +334,31 @@ TEST(LogReader, ReadsLinesAcrossTheEndOfABlockAndCountsThem)
 
 TEST(LogReader, ReadsALineLongerThanABlockByItsFirstBlock)
 {
-    std::string remark(3 * log_block_size, 'r');
+    std::string remark(3 * data_block_size, 'r');
     Reading r = read_bytes("S 201708252030 12.9 A " + remark + "\nS 201708252100 11.2 A\n" +
-                           std::string(2 * log_block_size, 'x') + "\nS 1\n");
+                           std::string(2 * data_block_size, 'x') + "\nS 1\n");
     EXPECT_EQ(r.result.count, 2);
     EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n");
     ASSERT_EQ(problems.count, 2);
     EXPECT_EQ(named_problem(0), "3: no time stamp");
     EXPECT_EQ(named_problem(1), "4: the time stamp '1' is not 12 digits");
+}
+
+TEST(LogReader, ALastLineLongerThanABlockIsReadByItsFirstBlockAlone)
+{
+    // Without a final line break the rest of the last line is still no line
+    // of its own, however long it is.
+    const std::string first = "S 201708252030 12.9 A\n";
+    const std::string last = "S 201708252100 11.2 A ";
+    for (std::size_t rest : {std::size_t{1}, std::size_t{100}, data_block_size / 2,
+                             data_block_size + 7, 2 * data_block_size}) {
+        std::string log = first + last + std::string(data_block_size - last.size(), 'r') +
+                          std::string(rest, 'x');
+        Reading r = read_bytes(log);
+        EXPECT_EQ(r.result.count, 2) << rest;
+        EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n") << rest;
+        EXPECT_EQ(problems.count, 0) << rest;
+    }
 }
 
 // The reader's lines against read_log_line() on the same lines with their
@@ -407,7 +409,7 @@ TEST(LogReader, SplitsEveryLineAsTheLineReaderDoes)
         if (judged.kind == LineKind::not_observation)
             ++expected_problems;
         else if (judged.kind == LineKind::observation && judged.fainter)
-            echo_fainter_observation(expected, judged.observation);
+            echo_observation(expected, judged.observation, true);
         else if (judged.kind == LineKind::observation)
             echo_observation(expected, judged.observation);
         log += line;
@@ -499,7 +501,7 @@ TEST(LogReader, EmptyLogsGiveNoRecords)
         Reading r = read_bytes(bytes);
         EXPECT_EQ(r.result.count, 0) << bytes;
         EXPECT_EQ(r.result.status, ReadStatus::complete) << bytes;
-        EXPECT_EQ(table.night_key[0], 0.0f);
+        EXPECT_EQ(r.echo, "") << bytes;
         EXPECT_EQ(problems.count, 0);
     }
 }

@@ -47,7 +47,7 @@ TEST(FindNight, ANightIsARunOfEqualKeys)
 TEST(FindNight, KeyZeroIsANightAndTheScanStopsAtTheLastRecord)
 {
     EXPECT_EQ(nights_of(fill_keys({825, 0, 826})), (Nights{{0, 0}, {1, 1}, {2, 2}}));
-    // The end marker has key 0 too, but is no record of the night.
+    // The entry after the last record, of key 0 too, is no record of the night.
     EXPECT_EQ(nights_of(fill_keys({0, 0})), (Nights{{0, 1}}));
 }
 

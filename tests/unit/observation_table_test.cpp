@@ -9,57 +9,23 @@
 
 #include "common/output_stream.h"
 #include "input/observation_table.h"
+#include "input/byte_blocks.h"
+#include "input/record_reader.h"
+#include "reading.h"
 
 namespace {
 
-// A data file's bytes read through read_observations, with the echo kept.
-struct Reading {
-    ReadResult result;
-    std::string echo;
-};
-
 ObservationTable table;
-OutputStream console;
-char console_buffer[1 << 12];
+LogProblems problems;
 
-// A new file name for each use.  Not tmpfile(): on Windows it makes its files
-// in the root folder, where tests running side by side collide.
-std::filesystem::path scratch_path(const char* role)
+// A data file's bytes read through read_observations (or as a log), with
+// the echo kept.
+Reading read_bytes(const std::string& bytes, bool log = false)
 {
-    static int serial = 0;
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    return std::filesystem::temp_directory_path() / ("nightplot-test-" + std::to_string(stamp) +
-                                                     "-" + std::to_string(++serial) + "-" + role);
+    return read_into(table, bytes, log, every_record, problems);
 }
 
-Reading read_bytes(const std::string& bytes)
-{
-    std::filesystem::path data_path = scratch_path("data");
-    std::filesystem::path echo_path = scratch_path("echo");
-    std::FILE* data = std::fopen(data_path.string().c_str(), "w+b");
-    std::FILE* echo = std::fopen(echo_path.string().c_str(), "w+b");
-    Reading reading{};
-    if (data == nullptr || echo == nullptr) {
-        ADD_FAILURE() << "cannot create " << data_path << " or " << echo_path;
-        return reading;
-    }
-    std::fwrite(bytes.data(), 1, bytes.size(), data);
-    std::rewind(data);
-    output_start(console, echo, console_buffer, sizeof console_buffer);
-    reading.result = read_observations(data, table, console);
-    output_flush(console);
-    std::rewind(echo);
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, echo)) > 0;)
-        reading.echo.append(buffer, got);
-    std::fclose(data);
-    std::fclose(echo);
-    std::filesystem::remove(data_path);
-    std::filesystem::remove(echo_path);
-    return reading;
-}
-
-TEST(ObservationReader, FillsTheTableEchoesAndEndsWithTheMarker)
+TEST(ObservationReader, FillsTheTableAndEchoes)
 {
     Reading r = read_bytes("STAR 201708252030 12.9 AB\n"
                            "STAR 201708252100 11.2 AB\n"
@@ -70,7 +36,6 @@ TEST(ObservationReader, FillsTheTableEchoesAndEndsWithTheMarker)
     EXPECT_EQ(table.night_key[2], 825.0f);
     EXPECT_EQ(table.hour[2], 25.75f);
     EXPECT_EQ(table.value[2], 12.5f);
-    EXPECT_EQ(table.night_key[3], 0.0f);
 }
 
 TEST(ObservationReader, ScalesValuesAboveTwenty)
@@ -121,7 +86,6 @@ TEST(ObservationReader, EmptyInputGivesNoRecords)
         Reading r = read_bytes(bytes);
         EXPECT_EQ(r.result.count, 0);
         EXPECT_EQ(r.echo, "");
-        EXPECT_EQ(table.night_key[0], 0.0f);
     }
 }
 
@@ -160,14 +124,29 @@ TEST(ObservationReader, KeepsThirtyOneBytesOfALongToken)
 
 TEST(ObservationReader, ReadsRecordsAcrossTheEndOfABlock)
 {
-    // The file is read in blocks of 16 KiB: blanks move the two records
-    // across a block's end at every offset, CR LF between them.
+    // Blanks move the two records across a block's end at every offset,
+    // CR LF between them.
     const std::string records = "S 201708252030 12.9 A\r\nS 201708252100 11.2 AB\r\n";
     for (std::size_t shift = 0; shift <= records.size() + 1; ++shift) {
-        Reading r = read_bytes(std::string((1 << 14) - shift, ' ') + records);
+        Reading r = read_bytes(std::string(data_block_size - shift, ' ') + records);
         EXPECT_EQ(r.result.count, 2) << shift;
         EXPECT_EQ(r.echo, "  20.50  12.900 \n  21.00  11.200 \n") << shift;
     }
+}
+
+TEST(ObservationReader, ACtrlZAtABlocksEndEndsTheInputThere)
+{
+    // The Ctrl-Z falls just before, at and just after the first block's end,
+    // also right after the last token's bytes, in both readings.
+    const std::string record = "S 201708252030 12.9 A";
+    for (std::size_t shift = 0; shift <= 2; ++shift)
+        for (bool log : {false, true}) {
+            std::string bytes = std::string(data_block_size - record.size() - 1 + shift, ' ') +
+                                "\n" + record + "\x1aS 201708252100 11.2 A\n";
+            Reading r = read_bytes(bytes, log);
+            EXPECT_EQ(r.result.count, 1) << shift << log;
+            EXPECT_EQ(r.echo, "  20.50  12.900 \n") << shift << log;
+        }
 }
 
 TEST(ObservationReader, StopsAtTheTableCapacity)
@@ -178,7 +157,6 @@ TEST(ObservationReader, StopsAtTheTableCapacity)
     Reading full = read_bytes(records);
     EXPECT_EQ(full.result.status, ReadStatus::complete);
     EXPECT_EQ(full.result.count, observation_max_records);
-    EXPECT_EQ(table.night_key[observation_max_records], 0.0f);
 
     // Any token of a 5000th record is one record too many; it is not echoed.
     Reading over = read_bytes(records + "S");
