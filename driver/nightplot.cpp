@@ -37,7 +37,9 @@ static_assert(console_buffer_size >= plot_block_size && plot_buffer_size >= plot
 struct RunState {
     RunSettings settings;
     ObservationTable table;
+    LogProblems problems;                 // a log's lines that are not observations
     double julian[observation_capacity];  // a season's records' Julian Dates
+    SkippedRecords skipped;               // a season's records without a real date
     PlotGrid grid;
     RenderedNight rendered;  // the last night's blocks, patched for the next
     OutputStream console;
@@ -262,7 +264,8 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     }
 
     // 6. Every record into the table, echoed.
-    ReadResult read = read_records(data, settings, state.table, console, state.errors);
+    ReadResult read = read_records(data, settings, state.table, state.problems, console,
+                                   state.errors);
     if (const char* failure = read_failure(read.status)) {
         close_data_file(settings, data);
         if (read.status == ReadStatus::read_error)
@@ -274,7 +277,8 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
     // A season plots only the records that have a date.
     int count = read.count;
     if (settings.season)
-        count = keep_season_records(state.table, count, state.julian, settings, errors);
+        count = keep_season_records(state.table, count, state.julian, state.skipped, settings,
+                                    errors);
 
     // 7. The data file is closed before the plot file is created.
     if (close_data_file(settings, data) != 0)

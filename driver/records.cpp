@@ -23,9 +23,6 @@ static const char not_a_date[] = " is not a real date";
 static const char more_records[] = " more records have no real date";
 static const char one_more_record[] = " more record has no real date";
 
-// A log's lines that are not observations, kept for their messages.
-static LogProblems problems;
-
 // A note's start: "nightplot: FILE:" and, when `line` is above 0, "LINE:",
 // then a blank.
 static void start_note(OutputStream& errors, const RunSettings& settings, long long line)
@@ -41,7 +38,8 @@ static void start_note(OutputStream& errors, const RunSettings& settings, long l
 }
 
 // The reason quotes the log's own bytes: they are shown as a name is.
-static void say_problems(OutputStream& errors, const RunSettings& settings)
+static void say_problems(OutputStream& errors, const RunSettings& settings,
+                         const LogProblems& problems)
 {
     char reason[reason_text_size + 1];
     long long named = problems.count < log_problems_named ? problems.count : log_problems_named;
@@ -63,7 +61,7 @@ static void say_problems(OutputStream& errors, const RunSettings& settings)
 }
 
 ReadResult read_records(std::FILE* data, const RunSettings& settings, ObservationTable& table,
-                        OutputStream& console, OutputStream& errors)
+                        LogProblems& problems, OutputStream& console, OutputStream& errors)
 {
     RecordSelection selection = every_record;
     if (settings.star != nullptr) {
@@ -79,7 +77,7 @@ ReadResult read_records(std::FILE* data, const RunSettings& settings, Observatio
     ReadResult read;
     if (settings.observing_log) {
         read = read_log(data, table, console, selection, problems);
-        say_problems(errors, settings);
+        say_problems(errors, settings, problems);
     } else {
         read = read_observations(data, table, console, selection);
         if (read.marked_values > 0) {
@@ -92,10 +90,7 @@ ReadResult read_records(std::FILE* data, const RunSettings& settings, Observatio
     return read;
 }
 
-// Records without a real date, kept for their messages.
-static SkippedRecords skipped;
-
-int keep_season_records(ObservationTable& table, int count, double* julian,
+int keep_season_records(ObservationTable& table, int count, double* julian, SkippedRecords& skipped,
                         const RunSettings& settings, OutputStream& errors)
 {
     int kept = keep_dated_records(table, count, julian, skipped);

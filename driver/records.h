@@ -26,17 +26,20 @@
 
 #include "common/output_stream.h"
 #include "common/run_settings.h"
+#include "input/log_reader.h"
 #include "input/observation_table.h"
+#include "plot/season.h"
 
 // Reads every record of `data` into the table, echoing each on the console;
-// the notes of the reading go to `errors` once it is done.
+// the notes of the reading go to `errors` once it is done, a log's lines
+// that are not observations kept in `problems` for them.
 ReadResult read_records(std::FILE* data, const RunSettings& settings, ObservationTable& table,
-                        OutputStream& console, OutputStream& errors);
+                        LogProblems& problems, OutputStream& console, OutputStream& errors);
 
 // Keeps for a season only the records whose stamp is a real date (every
 // record of a log has one), each one's Julian Date in `julian`, and names
-// the others on `errors`; the records kept.
-int keep_season_records(ObservationTable& table, int count, double* julian,
+// the others on `errors`, kept in `skipped` for that; the records kept.
+int keep_season_records(ObservationTable& table, int count, double* julian, SkippedRecords& skipped,
                         const RunSettings& settings, OutputStream& errors);
 
 // The line of a run that has no record to plot.
