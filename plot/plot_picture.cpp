@@ -25,7 +25,7 @@ char units_digit_char(std::int64_t v)
 
 void start_picture(PlotPicture& picture, const PlotSettings& settings, TimeAxis time)
 {
-    picture.frame = PictureFrame{settings.rows,   settings.columns, value_axis_column,
+    picture.frame = PictureFrame{settings.rows,   settings.columns,   value_axis_column,
                                  first_value_row, value_label_column, hour_axis_row,
                                  hour_label_row,  first_point_column};
     picture.time = time;
@@ -114,8 +114,7 @@ void add_value_axis(PlotPicture& picture, const NightRange& night, std::int64_t 
         add_tick(axis, value_axis_column, static_cast<int>(k * row_scale + first_tick_row), true);
 }
 
-static void add_hour_axis(PlotPicture& picture, const NightRange& night,
-                          std::int64_t column_scale)
+static void add_hour_axis(PlotPicture& picture, const NightRange& night, std::int64_t column_scale)
 {
     PictureAxis& axis = picture.time_axis;
     axis.top = night.hour_top;
@@ -140,8 +139,7 @@ int point_cell(double position)
 
 int time_column(const TimeScale& scale, double time)
 {
-    return point_cell((time - scale.bottom) * scale.cells / scale.span +
-                      first_point_column_centre);
+    return point_cell((time - scale.bottom) * scale.cells / scale.span + first_point_column_centre);
 }
 
 // Rounded to the nearest cell: a record on a labelled hour and value lands
@@ -156,7 +154,8 @@ static void add_point(PlotPicture& picture, const ObservationTable& table, int i
     point.mark = mark;
     point.column = time_column(picture.time_scale, time);
     double value = table.value[index];
-    point.row = point_cell((picture.value_axis.top - value) * static_cast<double>(picture.row_scale) +
+    point.row = point_cell((picture.value_axis.top - value) *
+                               static_cast<double>(picture.row_scale) +
                            first_point_row_centre);
 }
 
@@ -182,8 +181,8 @@ static double night_hours[observation_capacity];
 void make_night_picture(PlotPicture& picture, const PlotSettings& settings,
                         const ObservationTable& table, const NightRange& night)
 {
-    start_picture(picture, settings, settings.universal_time ? TimeAxis::hours_ut
-                                                             : TimeAxis::hours_jst);
+    start_picture(picture, settings,
+                  settings.universal_time ? TimeAxis::hours_ut : TimeAxis::hours_jst);
     picture.night_key = truncate_saturated(table.night_key[night.first]);
     std::int64_t hour_span = static_cast<std::int64_t>(night.hour_top) - night.hour_bottom;
     std::int64_t column_scale = axis_scale(settings.columns - first_point_column, hour_span);

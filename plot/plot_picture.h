@@ -105,8 +105,8 @@ struct TimeScale {
 enum class PointMark { estimate, fainter_than };
 
 struct PicturePoint {
-    int record;    // its index in the table
-    double time;   // the hour of the night, or the Julian Date
+    int record;   // its index in the table
+    double time;  // the hour of the night, or the Julian Date
     float value;
     PointMark mark;
     int column;  // its cell, each -1 when that coordinate lies outside the raster
@@ -116,7 +116,7 @@ struct PicturePoint {
 struct PlotPicture {
     PictureFrame frame;
     TimeAxis time;
-    int night_key;  // a night's key; 0 in a season's picture
+    int night_key;           // a night's key; 0 in a season's picture
     std::int64_t row_scale;  // rows a value unit
     TimeScale time_scale;
     PictureAxis value_axis;
