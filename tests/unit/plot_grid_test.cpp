@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/night_range.h"
 #include "plot/plot_grid.h"
+#include "night_of.h"
 
 namespace {
 
@@ -22,19 +22,6 @@ PlotSettings settings_for(int rows, int columns, bool universal_time = false)
     settings.columns = columns;
     settings.universal_time = universal_time;
     return settings;
-}
-
-NightRange night_of(std::int32_t value_top, std::int32_t value_bottom, std::int32_t hour_top,
-                    std::int32_t hour_bottom, int records = 0)
-{
-    NightRange night{};
-    night.first = 0;
-    night.last = records - 1;
-    night.value_top = value_top;
-    night.value_bottom = value_bottom;
-    night.hour_top = hour_top;
-    night.hour_bottom = hour_bottom;
-    return night;
 }
 
 // The night's picture, painted into `into`.
