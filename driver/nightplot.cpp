@@ -40,7 +40,7 @@ struct RunState {
     double julian[observation_capacity];  // a season's records' Julian Dates
     PlotPicture picture;                  // the plot being rendered
     PlotGrid grid;                        // the picture painted as text
-    RenderedNight rendered;               // the last night's blocks, patched for the next
+    RenderedPlot rendered;                // the last plot's blocks, patched for the next
     OutputStream console;
     OutputStream plot_file;
     OutputStream errors;

@@ -3,7 +3,7 @@
 #include "plot/night_range.h"
 
 void plot_nights(const ObservationTable& table, int count, const PlotSettings& settings,
-                 PlotPicture& picture, PlotGrid& grid, RenderedNight& rendered,
+                 PlotPicture& picture, PlotGrid& grid, RenderedPlot& rendered,
                  OutputStream& console, OutputStream& plot_file)
 {
     for (int first = 0; first < count;) {

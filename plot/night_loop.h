@@ -14,5 +14,5 @@
 #include "plot/render.h"
 
 void plot_nights(const ObservationTable& table, int count, const PlotSettings& settings,
-                 PlotPicture& picture, PlotGrid& grid, RenderedNight& rendered,
+                 PlotPicture& picture, PlotGrid& grid, RenderedPlot& rendered,
                  OutputStream& console, OutputStream& plot_file);

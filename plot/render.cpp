@@ -45,7 +45,7 @@ static LineEnd file_last_line_end(TimeAxis time)
     return file_last_line_end_jst;
 }
 
-void render_whole_grid(RenderedNight& plot, const PlotGrid& grid, const PlotPicture& picture)
+void render_whole_grid(RenderedPlot& plot, const PlotGrid& grid, const PlotPicture& picture)
 {
     plot.console_size = lay_out_lines(plot.console, grid, picture.frame, console_line_end,
                                       console_line_end);
@@ -59,7 +59,7 @@ void render_whole_grid(RenderedNight& plot, const PlotGrid& grid, const PlotPict
 // Copies the grid's cell `index` into both blocks, when it is shown.  Every
 // line but the last has the same length, so a cell's place is its line times
 // the line's length, plus its column.
-static void patch_cell(RenderedNight& plot, const PlotGrid& grid, std::size_t index)
+static void patch_cell(RenderedPlot& plot, const PlotGrid& grid, std::size_t index)
 {
     std::size_t column = index / grid_size;
     std::size_t row = index % grid_size;
@@ -72,7 +72,7 @@ static void patch_cell(RenderedNight& plot, const PlotGrid& grid, std::size_t in
     plot.file[line * (width + file_line_end.length) + column] = grid.cells[index];
 }
 
-void patch_drawn_cells(RenderedNight& plot, const PlotGrid& grid)
+void patch_drawn_cells(RenderedPlot& plot, const PlotGrid& grid)
 {
     for (int i = 0; i < plot.drawn_count; ++i)  // the marks now gone, or drawn again
         patch_cell(plot, grid, plot.drawn[i]);
@@ -107,7 +107,7 @@ static char* append_console_end(char* place, const PlotPicture& picture)
 
 // The console's end and the file block's heading are built whole, so that
 // each stream takes two pieces a plot.
-void write_plot_blocks(OutputStream& console, OutputStream& plot_file, const RenderedNight& plot,
+void write_plot_blocks(OutputStream& console, OutputStream& plot_file, const RenderedPlot& plot,
                        const PlotPicture& picture)
 {
     char text[block_text_size];
@@ -126,14 +126,14 @@ void write_plot_blocks(OutputStream& console, OutputStream& plot_file, const Ren
 
 // True when the blocks, which show the grid's painting before this one, were
 // made for the same frame and time axis as this one.
-static bool made_for(const RenderedNight& plot, const PlotPicture& picture)
+static bool made_for(const RenderedPlot& plot, const PlotPicture& picture)
 {
     return plot.rows == picture.frame.rows && plot.columns == picture.frame.columns &&
            plot.time == picture.time;
 }
 
 void render_plot(OutputStream& console, OutputStream& plot_file, const PlotPicture& picture,
-                 PlotGrid& grid, RenderedNight& last_plot)
+                 PlotGrid& grid, RenderedPlot& last_plot)
 {
     paint_picture(grid, picture);
     if (made_for(last_plot, picture))

@@ -15,7 +15,7 @@
 //
 // The picture is painted into a raster (plot/plot_grid.h) that the blocks
 // are read from.  The rendering keeps both blocks of the last plot it
-// rendered, in a RenderedNight of the caller's.  The raster is painted once
+// rendered, in a RenderedPlot of the caller's.  The raster is painted once
 // for each plot rendered, so its last painting but one is the one the
 // blocks show.  When that was for the same frame and time axis, the
 // painting undid only its marks, and only the cells that either painting
@@ -41,7 +41,7 @@ constexpr std::size_t plot_block_size = (max_rows + 1) * (max_columns + 1 + long
 
 // Both blocks of the last plot rendered, what they were made for, and the
 // marks of the painting they show.  It starts zeroed, as the raster does.
-struct RenderedNight {
+struct RenderedPlot {
     char console[plot_block_size];
     char file[plot_block_size];
     std::size_t console_size;
@@ -60,14 +60,14 @@ void write_range_line(OutputStream& console, const PlotPicture& picture);
 // block.  `last_plot` holds the plot rendered before, from the same grid,
 // and then this one.
 void render_plot(OutputStream& console, OutputStream& plot_file, const PlotPicture& picture,
-                 PlotGrid& grid, RenderedNight& last_plot);
+                 PlotGrid& grid, RenderedPlot& last_plot);
 
-// The steps of render_plot(), on a RenderedNight of the caller's.
+// The steps of render_plot(), on a RenderedPlot of the caller's.
 // Both blocks from the whole grid, for the picture's frame and time axis:
-void render_whole_grid(RenderedNight& plot, const PlotGrid& grid, const PlotPicture& picture);
+void render_whole_grid(RenderedPlot& plot, const PlotGrid& grid, const PlotPicture& picture);
 // The cells either the grid's painting or the one before it marked, copied
 // into the blocks, which show the painting before it:
-void patch_drawn_cells(RenderedNight& plot, const PlotGrid& grid);
+void patch_drawn_cells(RenderedPlot& plot, const PlotGrid& grid);
 // The blocks and their key, name and record count (the picture's points):
-void write_plot_blocks(OutputStream& console, OutputStream& plot_file, const RenderedNight& plot,
+void write_plot_blocks(OutputStream& console, OutputStream& plot_file, const RenderedPlot& plot,
                        const PlotPicture& picture);

@@ -154,7 +154,7 @@ void make_season_picture(PlotPicture& picture, const PlotSettings& settings,
 
 void plot_season(const ObservationTable& table, int count, const double* julian,
                  const PlotSettings& settings, PlotPicture& picture, PlotGrid& grid,
-                 RenderedNight& rendered, OutputStream& console, OutputStream& plot_file)
+                 RenderedPlot& rendered, OutputStream& console, OutputStream& plot_file)
 {
     SeasonRange season = compute_season_range(table, count, julian);
     make_season_picture(picture, settings, table, season, julian);

@@ -87,4 +87,4 @@ void make_season_picture(PlotPicture& picture, const PlotSettings& settings,
 // (plot/render.h), painted in `grid` and laid out in `rendered`.
 void plot_season(const ObservationTable& table, int count, const double* julian,
                  const PlotSettings& settings, PlotPicture& picture, PlotGrid& grid,
-                 RenderedNight& rendered, OutputStream& console, OutputStream& plot_file);
+                 RenderedPlot& rendered, OutputStream& console, OutputStream& plot_file);

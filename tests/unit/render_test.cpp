@@ -8,7 +8,7 @@ namespace {
 
 PlotGrid grid;
 PlotPicture picture;
-RenderedNight night, last_night;
+RenderedPlot night, last_night;
 ObservationTable table;
 OutputStream out, file_out;
 char buffer[1 << 14], file_buffer[1 << 14];

@@ -13,7 +13,7 @@ namespace {
 ObservationTable table;
 PlotGrid grid, night_grid;
 PlotPicture picture;
-RenderedNight rendered;
+RenderedPlot rendered;
 double julian[observation_capacity];
 OutputStream out, file_out;
 char buffer[1 << 14], file_buffer[1 << 14];
