@@ -152,11 +152,12 @@ static void add_point(PlotPicture& picture, const ObservationTable& table, int i
     point.time = time;
     point.value = table.value[index];
     point.mark = mark;
-    point.column = time_column(picture.time_scale, time);
+    // point_cell() gives -1 or a cell of the raster, which an int16 holds.
+    point.column = static_cast<std::int16_t>(time_column(picture.time_scale, time));
     double value = table.value[index];
-    point.row = point_cell((picture.value_axis.top - value) *
-                               static_cast<double>(picture.row_scale) +
-                           first_point_row_centre);
+    point.row = static_cast<std::int16_t>(
+        point_cell((picture.value_axis.top - value) * static_cast<double>(picture.row_scale) +
+                   first_point_row_centre));
 }
 
 // The fainter-than marks first, in table order, then the estimates: the

@@ -102,16 +102,19 @@ struct TimeScale {
     double span;
 };
 
-enum class PointMark { estimate, fainter_than };
+enum class PointMark : std::uint8_t { estimate, fainter_than };
 
+// Laid out in 24 bytes: a season's picture holds a point for every record.
 struct PicturePoint {
-    int record;   // its index in the table
     double time;  // the hour of the night, or the Julian Date
     float value;
+    int record;  // its index in the table
+    // Its cell, each -1 where that coordinate lies outside the raster.
+    std::int16_t column;
+    std::int16_t row;
     PointMark mark;
-    int column;  // its cell, each -1 when that coordinate lies outside the raster
-    int row;
 };
+static_assert(sizeof(PicturePoint) <= 24);
 
 struct PlotPicture {
     PictureFrame frame;

@@ -294,10 +294,10 @@ TEST(PlotPicture, TheRasterIsPaintedFromThePicture)
     PictureLabel& label = add_label(picture.time_axis, 1234, -2, 0, 4);
     std::memcpy(label.text, "1234", 4);
     add_tick(picture.time_axis, 1, 1, false);
-    picture.points[0] = PicturePoint{0, 0.0, 12.0f, PointMark::estimate, 6, 3};
-    picture.points[1] = PicturePoint{1, 0.0, 12.0f, PointMark::fainter_than, 6, 3};
-    picture.points[2] = PicturePoint{2, 0.0, 12.0f, PointMark::estimate, 7, -1};
-    picture.points[3] = PicturePoint{3, 0.0, 12.0f, PointMark::estimate, 5, 2};
+    picture.points[0] = PicturePoint{0.0, 12.0f, 0, 6, 3, PointMark::estimate};
+    picture.points[1] = PicturePoint{0.0, 12.0f, 1, 6, 3, PointMark::fainter_than};
+    picture.points[2] = PicturePoint{0.0, 12.0f, 2, 7, -1, PointMark::estimate};
+    picture.points[3] = PicturePoint{0.0, 12.0f, 3, 5, 2, PointMark::estimate};
     picture.point_count = 4;
     paint_picture(grid, picture);
     std::vector<std::string> lines;
