@@ -8,8 +8,9 @@
 // or for a season the Julian Date (plot/season.h).  The picture holds the
 // frame and where its axes are, each axis's bounds, labels and ticks, and
 // one point per record, listed in the order they are drawn: where two points
-// fall on one cell, the later one shows.  A label's character or a point
-// outside the raster keeps its place in the picture and is not drawn.
+// fall on one cell, the later one shows.  A label's character outside the
+// raster keeps its place in the picture and is not drawn; a point's
+// coordinate outside it is -1, and the point is not drawn.
 //
 // A night's picture: value v = top..bottom labelled on row
 // (top - v) * row scale + first_value_row, with a half-step tick between

@@ -3,8 +3,8 @@
 //
 // The picture is a night's (plot/plot_picture.h) with the hour axis
 // replaced by the JD axis: the same frame, value axis, labels, half ticks,
-// point rows and drawing order.  JD bottom is the floor of the earliest JD and JD top the floor of
-// the latest plus one; a record's column is
+// point rows and drawing order.  JD bottom is the floor of the earliest JD
+// and JD top the floor of the latest plus one; a record's column is
 //     trunc((JD - bottom) * (columns - 4) / (top - bottom) + 4.5)
 // in double precision, so that any span of days spreads over the width.
 // The axis has a "+" tick on each whole JD day that is a multiple of the
