@@ -13,9 +13,10 @@
 #include "driver/shown_name.h"
 #include "input/observation_table.h"
 #include "plot/night_loop.h"
-#include "plot/season.h"
 #include "plot/plot_grid.h"
+#include "plot/plot_picture.h"
 #include "plot/render.h"  // plot_block_size
+#include "plot/season.h"
 
 static const char cannot_read_input[] = "Cannot read input file.\n";
 static const char over_record_limit[] = "Too many records: at most 4999 can be read.\n";
@@ -40,8 +41,9 @@ struct RunState {
     LogProblems problems;                 // a log's lines that are not observations
     double julian[observation_capacity];  // a season's records' Julian Dates
     SkippedRecords skipped;               // a season's records without a real date
-    PlotGrid grid;
-    RenderedNight rendered;  // the last night's blocks, patched for the next
+    PlotPicture picture;                  // the plot being rendered
+    PlotGrid grid;                        // the picture painted as text
+    RenderedPlot rendered;                // the last plot's blocks, patched for the next
     OutputStream console;
     OutputStream plot_file;
     OutputStream errors;
@@ -306,12 +308,13 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
 
     // 9. One plot per night, or the season's one.  A console that fails on
     // the way stops nothing: the plot file is still completed.
+    PlotSettings plot_settings{settings.rows, settings.columns, settings.universal_time};
     if (settings.season)
-        plot_season(state.table, count, state.julian, settings, state.grid, console,
-                    state.plot_file);
+        plot_season(state.table, count, state.julian, plot_settings, state.picture, state.grid,
+                    state.rendered, console, state.plot_file);
     else
-        plot_nights(state.table, count, settings, state.grid, state.rendered, console,
-                    state.plot_file);
+        plot_nights(state.table, count, plot_settings, state.picture, state.grid, state.rendered,
+                    console, state.plot_file);
 
     // 10. The plot file in place of the earlier one, or a failed close.
     if (!output_flush(state.plot_file)) {

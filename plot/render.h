@@ -1,19 +1,26 @@
-// A night's grid as text, on the console and in the plot file "lc.txt".
+// A plot's picture (plot/plot_picture.h) as text, on the console and in the
+// plot file "lc.txt".
 //
-// Both show rows + 1 lines, row `rows` first, each of columns + 1 cells with
-// trailing blanks kept.  The console block ends with the night key and a
-// blank ("%d ", no line break: the next range line starts with one).  The
-// file block starts with "\n\ndate=%d n=%d\n" and marks its last line with
-// " (UT)" or " (JST)".  Plot file lines always end with CR LF; console lines
-// end with "\n", which the console turns into the platform's line break.
+// The range line goes to the console before the plot: "\nY max=%d min=%d /
+// X max=%d min=%d\n\n" (value top and bottom, then hour top and bottom), or
+// with "JD" for "X" for a season (JD top and bottom).  Both blocks show
+// rows + 1 lines, row `rows` first, each of columns + 1 cells with trailing
+// blanks kept.  A night's console block ends with its key and a blank ("%d
+// ", no line break: the next range line starts with one), a season's with
+// "jd=BOTTOM-TOP\n".  The file block starts with "\r\n\r\n", the block's
+// name ("date=KEY" or "jd=BOTTOM-TOP"), " n=RECORDS\r\n", and marks its last
+// line with " (JST)", " (UT)" or " (JD)".  Plot file lines always end with
+// CR LF; console lines end with "\n", which the console turns into the
+// platform's line break.
 //
-// The rendering keeps both blocks of the last night it rendered, in a
-// RenderedNight of the caller's.  The grid is drawn once for each night
-// rendered, with the settings it is rendered for, so the grid's last
-// drawing but one is the one the blocks show.  When that was for the same
-// settings, the drawing undid only its marks (see draw_night_plot()), and
-// only the cells that either drawing marked can differ: only those are
-// patched.  Otherwise both blocks are made again from the whole grid.
+// The picture is painted into a raster (plot/plot_grid.h) that the blocks
+// are read from.  The rendering keeps both blocks of the last plot it
+// rendered, in a RenderedPlot of the caller's.  The raster is painted once
+// for each plot rendered, so its last painting but one is the one the
+// blocks show.  When that was for the same frame and time axis, the
+// painting undid only its marks, and only the cells that either painting
+// marked can differ: only those are patched.  Otherwise both blocks are made
+// again from the whole raster.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +29,7 @@
 #include "common/output_stream.h"
 #include "common/run_settings.h"
 #include "plot/plot_grid.h"
+#include "plot/plot_picture.h"
 
 // The longest end of a plot line: " (JST)" and CR LF.
 constexpr std::size_t longest_line_end = 8;
@@ -31,39 +39,35 @@ constexpr std::size_t longest_line_end = 8;
 // one write or two.
 constexpr std::size_t plot_block_size = (max_rows + 1) * (max_columns + 1 + longest_line_end);
 
-// Both blocks of the last night rendered, what they were made for, and the
-// marks of the drawing they show.  It starts zeroed, as the grid does.
-struct RenderedNight {
+// Both blocks of the last plot rendered, what they were made for, and the
+// marks of the painting they show.  It starts zeroed, as the raster does.
+struct RenderedPlot {
     char console[plot_block_size];
     char file[plot_block_size];
     std::size_t console_size;
     std::size_t file_size;
-    int rows;  // 0 before the first night
+    int rows;  // 0 before the first plot
     int columns;
-    bool universal_time;
+    TimeAxis time;
     std::uint16_t drawn[max_drawn_cells];
     int drawn_count;
 };
 
-// One night's grid, its key and its number of records: the console block,
-// then the file block.  `last_night` holds the night rendered before, from
-// the same grid, and then this one.
-void render_night_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
-                       const RunSettings& settings, RenderedNight& last_night, int night_key,
-                       int records);
+// The picture's range line, on the console.
+void write_range_line(OutputStream& console, const PlotPicture& picture);
 
-// The steps of render_night_plot(), on a RenderedNight of the caller's.
-// Both blocks from the whole grid, for these settings:
-void render_whole_grid(RenderedNight& night, const PlotGrid& grid, const RunSettings& settings);
-// The cells either the grid's drawing or the one before it marked, copied
-// into the blocks, which show the drawing before it:
-void patch_drawn_cells(RenderedNight& night, const PlotGrid& grid);
-void write_night_plot(OutputStream& console, OutputStream& plot_file, const RenderedNight& night,
-                      int night_key, int records);
+// The picture painted into `grid`, then the console block and the file
+// block.  `last_plot` holds the plot rendered before, from the same grid,
+// and then this one.
+void render_plot(OutputStream& console, OutputStream& plot_file, const PlotPicture& picture,
+                 PlotGrid& grid, RenderedPlot& last_plot);
 
-// A season's grid (plot/season.h), laid out whole as a night's: the console
-// block and "jd=BOTTOM-TOP\n", then in the plot file
-// "\r\n\r\njd=BOTTOM-TOP n=RECORDS\r\n" and the block, its last line marked
-// " (JD)".
-void render_season_plot(OutputStream& console, OutputStream& plot_file, const PlotGrid& grid,
-                        const RunSettings& settings, int jd_bottom, int jd_top, int records);
+// The steps of render_plot(), on a RenderedPlot of the caller's.
+// Both blocks from the whole grid, for the picture's frame and time axis:
+void render_whole_grid(RenderedPlot& plot, const PlotGrid& grid, const PlotPicture& picture);
+// The cells either the grid's painting or the one before it marked, copied
+// into the blocks, which show the painting before it:
+void patch_drawn_cells(RenderedPlot& plot, const PlotGrid& grid);
+// The blocks and their key, name and record count (the picture's points):
+void write_plot_blocks(OutputStream& console, OutputStream& plot_file, const RenderedPlot& plot,
+                       const PlotPicture& picture);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "input/julian_date.h"
-#include "plot/render.h"
 
 int keep_dated_records(ObservationTable& table, int count, double* julian, SkippedRecords& skipped)
 {
@@ -53,13 +52,15 @@ SeasonRange compute_season_range(const ObservationTable& table, int count, const
     return season;
 }
 
-constexpr double first_point_column_centre = first_point_column + 0.5;
+TimeScale season_time_scale(std::int32_t jd_bottom, std::int32_t jd_top, int columns)
+{
+    return TimeScale{jd_bottom, static_cast<double>(columns - first_point_column),
+                     static_cast<double>(jd_top) - jd_bottom};
+}
 
 int season_column(double jd, std::int32_t jd_bottom, std::int32_t jd_top, int columns)
 {
-    double span = static_cast<double>(jd_top) - jd_bottom;
-    return point_cell((jd - jd_bottom) * static_cast<double>(columns - first_point_column) / span +
-                      first_point_column_centre);
+    return time_column(season_time_scale(jd_bottom, jd_top, columns), jd);
 }
 
 // The smallest multiple of `step` at or above `day` (days are positive).
@@ -115,69 +116,47 @@ JdAxis choose_jd_axis(std::int32_t bottom, std::int32_t top, int columns)
     }
 }
 
-// The label's characters, the last first, leftward from the tick's column.
-static void draw_jd_labels(PlotGrid& grid, const SeasonRange& season, const JdAxis& axis,
-                           int columns)
+// Each tick on the axis and its label's characters, the last first,
+// leftward from the tick's column.
+static void add_jd_axis(PlotPicture& picture, const SeasonRange& season, const JdAxis& axis)
 {
+    PictureAxis& time = picture.time_axis;
+    time.top = season.jd_top;
+    time.bottom = season.jd_bottom;
+    // At most ten digits tell two int32 days apart (see label_digits()).
+    int digits = axis.digits < label_text_size ? axis.digits : label_text_size;
     for (int k = 0; k < axis.tick_count; ++k) {
         std::int64_t day = axis.first_tick + k * axis.step;
-        int column = season_column(static_cast<double>(day), season.jd_bottom, season.jd_top,
-                                   columns);
+        int column = time_column(picture.time_scale, static_cast<double>(day));
         if (column < 0)
             continue;
-        put_cell(grid, column, hour_axis_row, '+');
+        add_tick(time, column, hour_axis_row, false);
+        PictureLabel& label = add_label(time, day, column - digits + 1, hour_label_row, digits);
         std::int64_t rest = day;
-        for (int digit = 0; digit < axis.digits; ++digit) {
-            put_cell(grid, column - digit, hour_label_row, static_cast<char>('0' + rest % 10));
+        for (int digit = 0; digit < digits; ++digit) {
+            label.text[digits - 1 - digit] = static_cast<char>('0' + rest % 10);
             rest /= 10;
         }
     }
 }
 
-// The cells of a season's points, worked out before they are drawn.
-static int season_cells[observation_capacity];
-
-void draw_season_plot(PlotGrid& grid, const RunSettings& settings, const ObservationTable& table,
-                      const SeasonRange& season, const double* julian)
+void make_season_picture(PlotPicture& picture, const PlotSettings& settings,
+                         const ObservationTable& table, const SeasonRange& season,
+                         const double* julian)
 {
-    clear_grid(grid, settings);
-    std::int64_t row_scale = value_row_scale(settings, season.values);
-    draw_value_labels(grid, season.values, row_scale);
-    draw_jd_labels(grid, season, choose_jd_axis(season.jd_bottom, season.jd_top, settings.columns),
-                   settings.columns);
-    for (int index = 0; index < season.count; ++index) {
-        int column = season_column(julian[index], season.jd_bottom, season.jd_top,
-                                   settings.columns);
-        int row = value_point_row(season.values, table.value[index], row_scale);
-        season_cells[index] = column < 0 || row < 0
-                                  ? -1
-                                  : static_cast<int>(cell_index(static_cast<std::size_t>(column),
-                                                                static_cast<std::size_t>(row)));
-    }
-    draw_point_marks(grid, table, 0, season.count - 1, season_cells);
-}
-
-static void write_range_line(OutputStream& console, const SeasonRange& season)
-{
-    char line[32 + 4 * int_text_size];  // its text and four numbers
-    char* place = append_text(line, "\nY max=");
-    place = append_int(place, season.values.value_top);
-    place = append_text(place, " min=");
-    place = append_int(place, season.values.value_bottom);
-    place = append_text(place, " / JD max=");
-    place = append_int(place, season.jd_top);
-    place = append_text(place, " min=");
-    place = append_int(place, season.jd_bottom);
-    place = append_text(place, "\n\n");
-    output_bytes(console, line, static_cast<std::size_t>(place - line));
+    start_picture(picture, settings, TimeAxis::julian_date);
+    picture.time_scale = season_time_scale(season.jd_bottom, season.jd_top, settings.columns);
+    add_value_axis(picture, season.values, value_row_scale(settings, season.values));
+    add_jd_axis(picture, season, choose_jd_axis(season.jd_bottom, season.jd_top, settings.columns));
+    add_points(picture, table, 0, season.count - 1, julian);
 }
 
 void plot_season(const ObservationTable& table, int count, const double* julian,
-                 const RunSettings& settings, PlotGrid& grid, OutputStream& console,
-                 OutputStream& plot_file)
+                 const PlotSettings& settings, PlotPicture& picture, PlotGrid& grid,
+                 RenderedPlot& rendered, OutputStream& console, OutputStream& plot_file)
 {
     SeasonRange season = compute_season_range(table, count, julian);
-    write_range_line(console, season);
-    draw_season_plot(grid, settings, table, season, julian);
-    render_season_plot(console, plot_file, grid, settings, season.jd_bottom, season.jd_top, count);
+    make_season_picture(picture, settings, table, season, julian);
+    write_range_line(console, picture);
+    render_plot(console, plot_file, picture, grid, rendered);
 }

@@ -1,10 +1,10 @@
 // A season's plot: every record of the table in one plot, the value against
 // the Julian Date of its stamp (input/julian_date.h).
 //
-// The plot is a night's (plot/plot_grid.h) with the hour axis replaced by
-// the JD axis: the same grid, value axis, labels, half ticks and point
-// rows.  JD bottom is the floor of the earliest JD and JD top the floor of
-// the latest plus one; a record's column is
+// The picture is a night's (plot/plot_picture.h) with the hour axis
+// replaced by the JD axis: the same frame, value axis, labels, half ticks,
+// point rows and drawing order.  JD bottom is the floor of the earliest JD
+// and JD top the floor of the latest plus one; a record's column is
 //     trunc((JD - bottom) * (columns - 4) / (top - bottom) + 4.5)
 // in double precision, so that any span of days spreads over the width.
 // The axis has a "+" tick on each whole JD day that is a multiple of the
@@ -23,10 +23,11 @@
 #include <cstdint>
 
 #include "common/output_stream.h"
-#include "common/run_settings.h"
 #include "input/observation_table.h"
 #include "plot/night_range.h"
 #include "plot/plot_grid.h"
+#include "plot/plot_picture.h"
+#include "plot/render.h"
 
 // Records whose stamp is not a real date, taken out of a season: their
 // number and the first season_skips_named of them.
@@ -56,6 +57,10 @@ struct SeasonRange {
 // The range of records 0..count-1 (count above 0) at Julian Dates `julian`.
 SeasonRange compute_season_range(const ObservationTable& table, int count, const double* julian);
 
+// The time scale of the JD axis from `jd_bottom` to `jd_top` on a plot
+// whose last column is `columns`.
+TimeScale season_time_scale(std::int32_t jd_bottom, std::int32_t jd_top, int columns);
+
 // The column of a point, or a tick, at `jd`: trunc() of the position above,
 // or -1 when it lies outside the grid.
 int season_column(double jd, std::int32_t jd_bottom, std::int32_t jd_top, int columns);
@@ -71,11 +76,15 @@ struct JdAxis {
 // bottom) on a plot whose last column is `columns`.
 JdAxis choose_jd_axis(std::int32_t bottom, std::int32_t top, int columns);
 
-void draw_season_plot(PlotGrid& grid, const RunSettings& settings, const ObservationTable& table,
-                      const SeasonRange& season, const double* julian);
+// The season's picture: its JD labels each a label of `digits` characters
+// ending at its tick's column, and its records' points at their JDs.
+void make_season_picture(PlotPicture& picture, const PlotSettings& settings,
+                         const ObservationTable& table, const SeasonRange& season,
+                         const double* julian);
 
-// The range line, the plot drawn into `grid` and rendered to the console
-// and the plot file, for records 0..count-1 (count above 0).
+// The picture of records 0..count-1 (count above 0) made in `picture`, and
+// its range line and blocks written to the console and the plot file
+// (plot/render.h), painted in `grid` and laid out in `rendered`.
 void plot_season(const ObservationTable& table, int count, const double* julian,
-                 const RunSettings& settings, PlotGrid& grid, OutputStream& console,
-                 OutputStream& plot_file);
+                 const PlotSettings& settings, PlotPicture& picture, PlotGrid& grid,
+                 RenderedPlot& rendered, OutputStream& console, OutputStream& plot_file);

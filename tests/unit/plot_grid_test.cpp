@@ -6,38 +6,33 @@
 #include <string>
 #include <vector>
 
-#include "plot/night_range.h"
 #include "plot/plot_grid.h"
+#include "night_of.h"
 
 namespace {
 
 ObservationTable table;
 PlotGrid grid;
+PlotPicture picture;
 
-RunSettings settings_for(int rows, int columns, bool universal_time = false)
+PlotSettings settings_for(int rows, int columns, bool universal_time = false)
 {
-    RunSettings settings{};
+    PlotSettings settings{};
     settings.rows = rows;
     settings.columns = columns;
     settings.universal_time = universal_time;
     return settings;
 }
 
-NightRange night_of(std::int32_t value_top, std::int32_t value_bottom, std::int32_t hour_top,
-                    std::int32_t hour_bottom, int records = 0)
+// The night's picture, painted into `into`.
+void paint_night(PlotGrid& into, const PlotSettings& settings, const NightRange& night)
 {
-    NightRange night{};
-    night.first = 0;
-    night.last = records - 1;
-    night.value_top = value_top;
-    night.value_bottom = value_bottom;
-    night.hour_top = hour_top;
-    night.hour_bottom = hour_bottom;
-    return night;
+    make_night_picture(picture, settings, table, night);
+    paint_picture(into, picture);
 }
 
 // Rows `rows` down to 0 of columns 0..columns, as text lines.
-std::vector<std::string> lines_of(const RunSettings& settings)
+std::vector<std::string> lines_of(const PlotSettings& settings)
 {
     std::vector<std::string> lines;
     for (int row = settings.rows; row >= 0; --row) {
@@ -57,8 +52,8 @@ TEST(PlotGrid, DrawsTheExampleNight)
         table.hour[i] = hours[i];
         table.value[i] = values[i];
     }
-    RunSettings settings = settings_for(10, 20);
-    draw_night_plot(grid, settings, table, night_of(13, 11, 26, 20, 3));
+    PlotSettings settings = settings_for(10, 20);
+    paint_night(grid, settings, night_of(13, 11, 26, 20, 3));
     // clang-format off
     std::vector<std::string> expected = {
         "11 +                 ",
@@ -77,7 +72,7 @@ TEST(PlotGrid, DrawsTheExampleNight)
     EXPECT_EQ(lines_of(settings), expected);
 
     settings.universal_time = true;
-    draw_night_plot(grid, settings, table, night_of(13, 11, 26, 20, 3));
+    paint_night(grid, settings, night_of(13, 11, 26, 20, 3));
     EXPECT_EQ(lines_of(settings).back(), "   11121314151617    ");
 }
 
@@ -85,28 +80,28 @@ TEST(PlotGrid, LabelsStackWhereAScaleLeavesNoRoom)
 {
     // Column scale 1: each label's second digit is overwritten by the next
     // label's first; hour 26 keeps both digits.
-    RunSettings narrow = settings_for(4, 10);
-    draw_night_plot(grid, narrow, table, night_of(13, 12, 26, 20));
+    PlotSettings narrow = settings_for(4, 10);
+    paint_night(grid, narrow, night_of(13, 12, 26, 20));
     EXPECT_EQ(lines_of(narrow).back(), "   22222226");
     EXPECT_EQ(lines_of(narrow)[3], "    +++++++");
 
     // Column scale 0 and row scale 0: everything lands on one place, and the
     // last label drawn (hour top, value bottom) remains.
-    RunSettings tiny = settings_for(2, 4);
-    draw_night_plot(grid, tiny, table, night_of(13, 11, 26, 20));
+    PlotSettings tiny = settings_for(2, 4);
+    paint_night(grid, tiny, night_of(13, 11, 26, 20));
     EXPECT_EQ(lines_of(tiny), (std::vector<std::string>{"11 + ", "    +", "   26"}));
 }
 
 TEST(PlotGrid, HalfStepTicksNeedARowScaleOfFour)
 {
-    RunSettings three = settings_for(8, 6);
+    PlotSettings three = settings_for(8, 6);
     // clang-format off
-    draw_night_plot(grid, three, table, night_of(13, 11, 22, 21));
+    paint_night(grid, three, night_of(13, 11, 22, 21));
     EXPECT_EQ(lines_of(three), (std::vector<std::string>{
                                    "11 +   ", "   |   ", "   |   ", "12 +   ", "   |   ",
                                    "   |   ", "13 +   ", "    +-+", "   2122"}));
-    RunSettings four = settings_for(10, 6);
-    draw_night_plot(grid, four, table, night_of(13, 11, 22, 21));
+    PlotSettings four = settings_for(10, 6);
+    paint_night(grid, four, night_of(13, 11, 22, 21));
     EXPECT_EQ(lines_of(four), (std::vector<std::string>{
                                   "11 +   ", "   |   ", "   +   ", "   |   ", "12 +   ",
                                   "   |   ", "   +   ", "   |   ", "13 +   ", "    +-+",
@@ -136,7 +131,7 @@ void put(PlotGrid& g, std::int64_t column, std::int64_t row, char mark)
         g.cells[column * grid_size + row] = mark;
 }
 
-void draw_by_the_rules(PlotGrid& g, const RunSettings& s, const NightRange& n)
+void draw_by_the_rules(PlotGrid& g, const PlotSettings& s, const NightRange& n)
 {
     std::memset(g.cells, ' ', sizeof g.cells);
     std::int64_t value_span = std::int64_t{n.value_top} - n.value_bottom;
@@ -174,9 +169,9 @@ TEST(PlotGrid, SkippingHiddenLabelsGivesTheSameGrid)
         for (std::int32_t value_span : spans)
             for (std::int32_t hour_span : spans)
                 for (std::int32_t base : {-120, -5, 0, 11}) {
-                    RunSettings s = settings_for(size[0], size[1], base == 11);
+                    PlotSettings s = settings_for(size[0], size[1], base == 11);
                     NightRange n = night_of(base + value_span, base, base + hour_span, base);
-                    draw_night_plot(grid, s, table, n);
+                    paint_night(grid, s, n);
                     draw_by_the_rules(expected, s, n);
                     ASSERT_EQ(std::memcmp(grid.cells, expected.cells, sizeof grid.cells), 0)
                         << "rows " << s.rows << " columns " << s.columns << " value span "
@@ -202,12 +197,12 @@ TEST(PlotGrid, ANightDrawnOverTheLastIsDrawnAsAlone)
     };
     // clang-format on
     for (const auto& n : nights) {
-        RunSettings s = settings_for(n.rows, n.columns);
+        PlotSettings s = settings_for(n.rows, n.columns);
         NightRange night = night_of(12 + n.span, 12, 18 + n.span, 18, n.last + 1);
         night.first = n.first;
-        draw_night_plot(grid, s, table, night);
+        paint_night(grid, s, night);
         alone = PlotGrid{};
-        draw_night_plot(alone, s, table, night);
+        paint_night(alone, s, night);
         ASSERT_EQ(std::memcmp(grid.cells, alone.cells, sizeof grid.cells), 0)
             << n.rows << " x " << n.columns << " records " << n.first << ".." << n.last;
         std::vector<bool> listed(grid_size * grid_size);
@@ -237,8 +232,8 @@ TEST(PlotGrid, HugeNumbersStayInsideTheGrid)
         table.value[i] = values[i];
     }
     NightRange night = compute_night_range(table, 0, 2);
-    RunSettings s = settings_for(79, 79);
-    draw_night_plot(grid, s, table, night);
+    PlotSettings s = settings_for(79, 79);
+    paint_night(grid, s, night);
     std::vector<std::string> lines = lines_of(s);
     std::string value_label = {tens_digit_char(INT32_MIN), units_digit_char(INT32_MIN)};
     std::string hour_label = {tens_digit_char(INT32_MAX), units_digit_char(INT32_MAX)};
@@ -277,8 +272,8 @@ TEST(PlotGrid, FainterThanEstimatesAreDrawnAsVUnderTheEstimates)
         table.fainter[i] = records[i].fainter;
     }
     table.fainter_count = 3;
-    RunSettings settings = settings_for(6, 16);
-    draw_night_plot(grid, settings, table, night_of(13, 12, 24, 21, 5));
+    PlotSettings settings = settings_for(6, 16);
+    paint_night(grid, settings, night_of(13, 12, 24, 21, 5));
     EXPECT_EQ(lines_of(settings), expected);
     std::string cells(grid.cells, sizeof grid.cells);
     EXPECT_EQ(std::count(cells.begin(), cells.end(), '*'), 2);
@@ -287,7 +282,7 @@ TEST(PlotGrid, FainterThanEstimatesAreDrawnAsVUnderTheEstimates)
     // Without fainter-thans in the table the flags are not read: every
     // record is a "*".
     table.fainter_count = 0;
-    draw_night_plot(grid, settings, table, night_of(13, 12, 24, 21, 5));
+    paint_night(grid, settings, night_of(13, 12, 24, 21, 5));
     expected[4] = "13 +    *        ";
     EXPECT_EQ(lines_of(settings), expected);
 }

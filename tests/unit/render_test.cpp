@@ -7,13 +7,14 @@
 namespace {
 
 PlotGrid grid;
-RenderedNight night, last_night;
+PlotPicture picture;
+RenderedPlot night, last_night;
 ObservationTable table;
 OutputStream out, file_out;
 char buffer[1 << 14], file_buffer[1 << 14];
 
 // Rows `rows` down to 0 read across the columns one cell at a time.
-std::string lines_of(const RunSettings& settings, const char* line_break, const char* last_end)
+std::string lines_of(const PlotSettings& settings, const char* line_break, const char* last_end)
 {
     std::string text;
     for (int row = settings.rows; row >= 0; --row) {
@@ -29,9 +30,9 @@ std::string rendered(const OutputStream& stream)
     return std::string(stream.bytes, stream.length);
 }
 
-RunSettings settings_for(int rows, int columns, bool universal_time)
+PlotSettings settings_for(int rows, int columns, bool universal_time)
 {
-    RunSettings settings{};
+    PlotSettings settings{};
     settings.rows = rows;
     settings.columns = columns;
     settings.universal_time = universal_time;
@@ -39,7 +40,7 @@ RunSettings settings_for(int rows, int columns, bool universal_time)
 }
 
 // Both outputs of one night, compared with the grid read row by row.
-void expect_outputs_read_the_grid(const RunSettings& settings, int key, int records)
+void expect_outputs_read_the_grid(const PlotSettings& settings, int key, int records)
 {
     ASSERT_EQ(rendered(out), lines_of(settings, "\n", "\n") + std::to_string(key) + " ");
     ASSERT_EQ(rendered(file_out),
@@ -55,11 +56,15 @@ TEST(Render, EveryShapeOfPlotReadsTheGridRowByRow)
     for (int top_row : {2, 3, 7, 8, 9, 15, 16, 17, 40, 78, 79})
         for (int columns : {4, 5, 7, 8, 9, 15, 16, 63, 64, 65, 78, 79})
             for (bool universal_time : {false, true}) {
-                RunSettings settings = settings_for(top_row, columns, universal_time);
-                render_whole_grid(night, grid, settings);
+                PlotSettings settings = settings_for(top_row, columns, universal_time);
+                start_picture(picture, settings,
+                              universal_time ? TimeAxis::hours_ut : TimeAxis::hours_jst);
+                picture.night_key = -3;
+                picture.point_count = 4999;
+                render_whole_grid(night, grid, picture);
                 output_start(out, nullptr, buffer, sizeof buffer);  // one block: never written out
                 output_start(file_out, nullptr, file_buffer, sizeof file_buffer);
-                write_night_plot(out, file_out, night, -3, 4999);
+                write_plot_blocks(out, file_out, night, picture);
                 ASSERT_NO_FATAL_FAILURE(expect_outputs_read_the_grid(settings, -3, 4999))
                     << top_row << " x " << columns;
             }
@@ -75,6 +80,7 @@ TEST(Render, PatchedNightsReadTheirGrids)
     for (int i = 0; i < 60; ++i) {
         table.hour[i] = 18.0f + 0.25f * static_cast<float>(i % 40);
         table.value[i] = 9.5f + 0.1f * static_cast<float>(i);
+        table.night_key[i] = 825.0f;
     }
     struct Case {
         int rows, columns, first, last;
@@ -94,7 +100,8 @@ TEST(Render, PatchedNightsReadTheirGrids)
     // clang-format on
     for (bool universal_time : {false, true})
         for (const Case& c : cases) {
-            RunSettings settings = settings_for(c.rows, c.columns, universal_time != c.other_hours);
+            PlotSettings settings = settings_for(c.rows, c.columns,
+                                                 universal_time != c.other_hours);
             NightRange range{};
             range.first = c.first;
             range.last = c.last;
@@ -102,10 +109,10 @@ TEST(Render, PatchedNightsReadTheirGrids)
             range.value_bottom = c.value_bottom;
             range.hour_top = c.hour_top;
             range.hour_bottom = c.hour_bottom;
-            draw_night_plot(grid, settings, table, range);
+            make_night_picture(picture, settings, table, range);
             output_start(out, nullptr, buffer, sizeof buffer);
             output_start(file_out, nullptr, file_buffer, sizeof file_buffer);
-            render_night_plot(out, file_out, grid, settings, last_night, 825, c.last - c.first + 1);
+            render_plot(out, file_out, picture, grid, last_night);
             ASSERT_NO_FATAL_FAILURE(
                 expect_outputs_read_the_grid(settings, 825, c.last - c.first + 1))
                 << c.rows << " x " << c.columns << " records " << c.first << ".." << c.last;

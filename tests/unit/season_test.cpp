@@ -12,13 +12,15 @@ namespace {
 
 ObservationTable table;
 PlotGrid grid, night_grid;
+PlotPicture picture;
+RenderedPlot rendered;
 double julian[observation_capacity];
 OutputStream out, file_out;
 char buffer[1 << 14], file_buffer[1 << 14];
 
-RunSettings settings_for(int rows, int columns)
+PlotSettings settings_for(int rows, int columns)
 {
-    RunSettings settings{};
+    PlotSettings settings{};
     settings.rows = rows;
     settings.columns = columns;
     return settings;
@@ -152,8 +154,8 @@ TEST(SeasonPlot, EveryCellFollowsTheRule)
         double days = trial % 3 == 0 ? 0.3 : trial % 3 == 1 ? 60.0 : 400.0;
         fill_random_season(random, count, 2457900.0 + static_cast<double>(random() % 1000), days,
                            trial % 2 == 0);
-        RunSettings settings = settings_for(5 + static_cast<int>(random() % 74),
-                                            10 + static_cast<int>(random() % 70));
+        PlotSettings settings = settings_for(5 + static_cast<int>(random() % 74),
+                                             10 + static_cast<int>(random() % 70));
         SeasonRange season = compute_season_range(table, count, julian);
         double earliest = julian[0], latest = julian[0];
         for (int i = 0; i < count; ++i) {
@@ -162,14 +164,16 @@ TEST(SeasonPlot, EveryCellFollowsTheRule)
         }
         ASSERT_EQ(season.jd_bottom, static_cast<std::int32_t>(std::floor(earliest)));
         ASSERT_EQ(season.jd_top, static_cast<std::int32_t>(std::floor(latest)) + 1);
-        draw_season_plot(grid, settings, table, season, julian);
+        make_season_picture(picture, settings, table, season, julian);
+        paint_picture(grid, picture);
 
         // The value axis, its labels and ticks: a night's over the same values.
         NightRange night = compute_night_range(table, 0, count - 1);
         ASSERT_EQ(season.values.value_top, night.value_top);
         ASSERT_EQ(season.values.value_bottom, night.value_bottom);
         night.last = -1;  // no points
-        draw_night_plot(night_grid, settings, table, night);
+        make_night_picture(picture, settings, table, night);
+        paint_picture(night_grid, picture);
         for (int column = 0; column < first_point_column; ++column)
             for (int row = hour_axis_row + 1; row <= settings.rows; ++row)
                 ASSERT_EQ(cell(grid, column, row), cell(night_grid, column, row));
@@ -259,10 +263,10 @@ TEST(SeasonPlot, TheRangeLineTheBlocksAndTheirKeys)
     }
     table.fainter_count = 0;
     // 16 days over 16 columns: a tick every 5 days, the labels 5 apart.
-    RunSettings settings = settings_for(6, 20);
+    PlotSettings settings = settings_for(6, 20);
     output_start(out, nullptr, buffer, sizeof buffer);
     output_start(file_out, nullptr, file_buffer, sizeof file_buffer);
-    plot_season(table, 3, julian, settings, grid, out, file_out);
+    plot_season(table, 3, julian, settings, picture, grid, rendered, out, file_out);
     EXPECT_EQ(std::string(out.bytes, out.length),
               "\nY max=13 min=11 / JD max=2458006 min=2457990\n\n"
               "11 + *               \n"
