@@ -124,7 +124,8 @@ static void add_hour_axis(PlotPicture& picture, const NightRange& night, std::in
     LabelRun labels = visible_labels(span, column_scale, hour_label_column);
     for (std::int64_t k = labels.first; k <= labels.last; ++k) {
         std::int64_t hour = night.hour_bottom + k;
-        std::int64_t shown = picture.time == TimeAxis::hours_ut ? hour - jst_hours_ahead_of_ut : hour;
+        std::int64_t shown = picture.time == TimeAxis::hours_ut ? hour - jst_hours_ahead_of_ut
+                                                                : hour;
         int column = static_cast<int>(k * column_scale + hour_label_column);
         add_two_digit_label(axis, shown, column, hour_label_row);
         add_tick(axis, column + 1, hour_axis_row, false);
