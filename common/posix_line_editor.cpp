@@ -1,7 +1,8 @@
 // The platform layer on POSIX systems: the line editor (libedit) for
-// answers typed at a terminal.  The locale it edits multibyte text in,
-// each question's own earlier answers to recall (from posix_history.cpp),
-// and the typed line taken as the dialogue wants it.  A build without libedit has posix_no_line_editor.cpp instead.
+// answers typed at a terminal.  The locale it edits multibyte text in, its
+// keys (Tab inserts itself), each question's own earlier answers to recall
+// (from posix_history.cpp), and the typed line taken as the dialogue wants
+// it.  A build without libedit has posix_no_line_editor.cpp instead.
 #include "common/platform.h"
 #include "common/posix_internal.h"
 
@@ -43,8 +44,23 @@ bool line_editor_available(std::FILE* input, std::FILE* shown)
     return is_standard_terminal(input) && is_standard_terminal(shown) && editor_locale() != nullptr;
 }
 
+// The program's own LC_CTYPE, set again once the editor is done.
+struct SavedLocale {
+    char name[256] = "C";
+};
+
+static void enter_editor_locale(SavedLocale& saved)
+{
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (current != nullptr && std::strlen(current) < sizeof saved.name)
+        std::strcpy(saved.name, current);
+    std::setlocale(LC_CTYPE, editor_locale());
+}
+
 // The editor reads from `input` and shows on `shown`, the first time a
-// line is edited; the history is read then.
+// line is edited; the history is read then.  Tab puts a tab in the answer,
+// as the terminal's own line editing does, instead of completing a file or
+// user name, which would look names up in the system's user database.
 static void start_editor(std::FILE* input, std::FILE* shown)
 {
     static bool started = false;
@@ -54,6 +70,11 @@ static void start_editor(std::FILE* input, std::FILE* shown)
     rl_readline_name = "nightplot";
     rl_instream = input;
     rl_outstream = shown;
+    SavedLocale saved;
+    enter_editor_locale(saved);  // the editor learns its codeset as it starts
+    rl_initialize();
+    rl_parse_and_bind("bind ^I ed-insert");
+    std::setlocale(LC_CTYPE, saved.name);
     start_answer_history();
 }
 
@@ -73,13 +94,10 @@ bool edit_typed_line(std::FILE* input, std::FILE* shown, const char* prompt, int
     if (breaks > 0)
         write_stream(shown, prompt, breaks);
     std::fflush(shown);
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    char saved[256] = "C";
-    if (current != nullptr && std::strlen(current) < sizeof saved)
-        std::strcpy(saved, current);
-    std::setlocale(LC_CTYPE, editor_locale());
+    SavedLocale saved;
+    enter_editor_locale(saved);
     char* typed = readline(prompt + breaks);
-    std::setlocale(LC_CTYPE, saved);
+    std::setlocale(LC_CTYPE, saved.name);
     if (typed == nullptr)
         return false;
     length = 0;

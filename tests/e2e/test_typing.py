@@ -161,6 +161,22 @@ class Typing(unittest.TestCase):
         self.keys(screen, "C-d")
         self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=1")
 
+    def test_tab_puts_a_tab_in_the_answer(self):
+        # Tab completes no name: "nig" and a tab names no file (the tab is a
+        # blank around the name), and the line editor keeps the answer as
+        # typed, tab and all.
+        screen = self.screen()
+        screen.wait_for(DATA_PROMPT.rstrip())
+        self.keys(screen, "-l", "nig")
+        self.keys(screen, "Tab", "Enter")
+        screen.wait_for("Cannot open input file nig: No such file or directory.")
+        screen.wait_for_count(DATA_PROMPT.rstrip(), 2)
+        screen.type("night.txt")
+        self.finish(screen)
+        if LINE_EDITOR:
+            with open(self.history, encoding="utf-8") as f:
+                self.assertEqual(f.read().split("\n")[:2], ["0 nig\t", "0 night.txt"])
+
     @needs_line_editor
     def test_the_history_file_turned_off_or_unwritable(self):
         for more in ({"NIGHTPLOT_HISTORY": ""},
