@@ -1,35 +1,49 @@
 # The line editor for answers typed at a POSIX terminal: libedit, for its
-# editing, its history and its handling of multibyte text.  Without it the
-# tool builds all the same and typed answers get the terminal's own line
-# discipline (no arrow keys, no history).  A static tool links libedit's
-# own libraries too: the terminal database and libbsd.
+# editing, its history and its handling of multibyte text, found through
+# pkg-config; a static tool links the libraries libedit's own needs, as
+# `pkg-config --static` lists them (the terminal database, libbsd).
+# Without it the tool builds all the same from common/posix_no_line_editor.cpp,
+# and typed answers get the terminal's own line discipline (no arrow keys,
+# no history).  Windows' console edits lines itself: nothing is added there.
 option(NIGHTPLOT_LINE_EDITOR "Edit typed answers with libedit when it is found" ON)
 
 set(NIGHTPLOT_LINE_EDITOR_FOUND OFF)
 if(NIGHTPLOT_LINE_EDITOR AND NOT WIN32)
-  find_path(NIGHTPLOT_LIBEDIT_INCLUDE editline/readline.h)
-  if(NIGHTPLOT_STATIC_LINK)
-    find_library(NIGHTPLOT_LIBEDIT NAMES libedit.a)
-    set(line_editor_libraries ${NIGHTPLOT_LIBEDIT})
-    foreach(needed tinfo bsd md)
-      find_library(NIGHTPLOT_LIBEDIT_NEEDS_${needed} NAMES lib${needed}.a)
-      list(APPEND line_editor_libraries ${NIGHTPLOT_LIBEDIT_NEEDS_${needed}})
-    endforeach()
-  else()
-    find_library(NIGHTPLOT_LIBEDIT edit)
-    set(line_editor_libraries ${NIGHTPLOT_LIBEDIT})
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(NIGHTPLOT_LIBEDIT QUIET IMPORTED_TARGET libedit)
   endif()
-  if(NIGHTPLOT_LIBEDIT_INCLUDE AND NIGHTPLOT_LIBEDIT AND NOT line_editor_libraries MATCHES "NOTFOUND")
+  if(NIGHTPLOT_LIBEDIT_FOUND)
     set(NIGHTPLOT_LINE_EDITOR_FOUND ON)
-    target_compile_definitions(nightplot_core PRIVATE NIGHTPLOT_LINE_EDITOR)
-    target_include_directories(nightplot_core PRIVATE ${NIGHTPLOT_LIBEDIT_INCLUDE})
-    target_link_libraries(nightplot_core PUBLIC ${line_editor_libraries})
   endif()
 endif()
-if(NOT WIN32)
-  if(NIGHTPLOT_LINE_EDITOR_FOUND)
-    message(STATUS "nightplot: typed answers are edited with libedit")
+
+if(WIN32)
+  return()
+endif()
+if(NIGHTPLOT_LINE_EDITOR_FOUND)
+  target_sources(nightplot_core PRIVATE common/posix_history.cpp common/posix_line_editor.cpp)
+  if(NIGHTPLOT_STATIC_LINK)
+    # The imported target names libedit's shared library, which a static
+    # link refuses: its compile flags, and the libraries as flags, in the
+    # order pkg-config gives them.
+    target_include_directories(nightplot_core PRIVATE
+      $<TARGET_PROPERTY:PkgConfig::NIGHTPLOT_LIBEDIT,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_link_libraries(nightplot_core PUBLIC ${NIGHTPLOT_LIBEDIT_STATIC_LDFLAGS})
+    # libedit.pc names libbsd as a plain library, not as a module, so its
+    # own static needs (libmd) come from libbsd.pc: any library named there
+    # that has a module of its own brings that module's static libraries.
+    foreach(needed IN LISTS NIGHTPLOT_LIBEDIT_STATIC_LIBRARIES)
+      if(NOT needed STREQUAL "edit")
+        pkg_check_modules(NIGHTPLOT_NEEDS_${needed} QUIET lib${needed})
+        target_link_libraries(nightplot_core PUBLIC ${NIGHTPLOT_NEEDS_${needed}_STATIC_LDFLAGS})
+      endif()
+    endforeach()
   else()
-    message(STATUS "nightplot: no libedit (Debian's libedit-dev): typed answers are not edited")
+    target_link_libraries(nightplot_core PUBLIC PkgConfig::NIGHTPLOT_LIBEDIT)
   endif()
+  message(STATUS "nightplot: typed answers are edited with libedit")
+else()
+  target_sources(nightplot_core PRIVATE common/posix_no_line_editor.cpp)
+  message(STATUS "nightplot: no libedit (Debian's libedit-dev): typed answers are not edited")
 endif()

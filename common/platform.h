@@ -1,6 +1,11 @@
 // What differs between the platforms the tool runs on, and nothing else.
-// Each platform has one source file that follows this header's order:
-// platform_posix.cpp and platform_windows.cpp, chosen by the build.
+// Each platform has a source file per job, in this header's order, chosen
+// by the build: posix_process.cpp, posix_files.cpp, posix_replacement.cpp,
+// posix_terminal.cpp, and posix_history.cpp with posix_line_editor.cpp (or
+// posix_no_line_editor.cpp without the line editor); windows_process.cpp,
+// windows_files.cpp, windows_replacement.cpp and windows_console.cpp.
+// What a platform's sources share among themselves is in posix_internal.h
+// and windows_internal.h.
 //
 // Files are always opened in binary mode: the program applies the text
 // rules of its data and plot files itself, so they behave the same

@@ -732,7 +732,17 @@ class PlotFileFate(Case):
         self.assertEqual(complete.status, 0)
         self.console, self.complete = complete.console, complete.file()
         self.assertGreater(len(self.console), 1 << 20)  # far more than a pipe holds
+        # The earlier plot file is longer than the new plots, so that a file
+        # written over and not cut where they end is seen.
+        self.earlier = OLDER_PLOT * (len(self.complete) // len(OLDER_PLOT) + 1000)
         self.keep_older_plot()
+
+    def keep_older_plot(self):
+        self.put("lc.txt", self.earlier)
+
+    def keep_short_older_plot(self):
+        """The earlier plot file of 41 bytes, for a file system of 64 KiB."""
+        self.put("lc.txt", OLDER_PLOT)
 
     def temporary_files(self, folder=None):
         return [name for name in os.listdir(folder or self.folder)
@@ -789,6 +799,7 @@ class PlotFileFate(Case):
         self.assertNothingLeft()
 
     def test_a_full_file_system(self):
+        self.keep_short_older_plot()
         # A 64 KiB file system holding the earlier plot file; what the run
         # leaves there is copied out before the namespace ends.
         read = self.private_mounts("""
@@ -810,7 +821,7 @@ class PlotFileFate(Case):
         done = self.shell(("trap '' XFSZ; " if WINDOWS else "") + script, *TOOL, *self.ARGS)
         self.assertEqual(done.returncode, 1)
         self.assertOneErrorLine(done.stderr, b"lc.txt: ")
-        self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+        self.assertEqual(Run(1, b"", self.folder).file(), self.earlier)
         self.assertNothingLeft()
 
     @posix_only("POSIX signals")
@@ -818,7 +829,7 @@ class PlotFileFate(Case):
         import signal
         ending = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
                   signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
-                  signal.SIGXCPU, signal.SIGPWR, signal.SIGRTMIN + 3)
+                  signal.SIGXCPU, signal.SIGPWR, signal.SIGRTMIN + 3, signal.SIGRTMAX)
         # The plot file renamed into place, and one written over, hard-linked.
         for linked in (False, True):
             if linked:
@@ -830,12 +841,15 @@ class PlotFileFate(Case):
                     child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
                                              stderr=subprocess.DEVNULL, cwd=self.folder)
                     self.wait_until_drawing(child)
+                    # Handled, to remove a named temporary file where the
+                    # file system makes no unnamed one.
+                    self.assertTrue(self.catches(child.pid, number))
                     child.send_signal(number)
                     self.assertEqual(child.wait(timeout=60), -number)
                     child.stdout.close()
-                    self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+                    self.assertEqual(Run(1, b"", self.folder).file(), self.earlier)
                     self.assertNothingLeft()
-        self.assertEqual(Run(1, b"", self.folder).file("link.txt"), OLDER_PLOT)
+        self.assertEqual(Run(1, b"", self.folder).file("link.txt"), self.earlier)
         # A run started to ignore the hang-up, as nohup starts it, goes on.
         child = subprocess.Popen(TOOL + self.ARGS, stdout=subprocess.PIPE,
                                  stderr=subprocess.DEVNULL, cwd=self.folder,
@@ -845,6 +859,13 @@ class PlotFileFate(Case):
         self.assertEqual(child.communicate(timeout=120)[0], self.console)
         self.assertEqual(child.returncode, 0)
         self.assertEqual(Run(0, b"", self.folder).file(), self.complete)
+
+    @staticmethod
+    def catches(pid, number):
+        """True when the process `pid` has a handler for signal `number`."""
+        with open("/proc/%d/status" % pid) as f:
+            caught = [line.split()[1] for line in f if line.startswith("SigCgt:")]
+        return (int(caught[0], 16) >> (number - 1)) & 1 == 1
 
     def test_a_killed_run_leaves_nothing_behind(self):
         # SIGKILL, which no program can handle, while the run draws: its
@@ -857,7 +878,7 @@ class PlotFileFate(Case):
                     self.link_the_plot_file()
                 self.kill_while_drawing(TOOL + self.ARGS, self.folder, self.temporary_files)
                 self.assertNothingLeft()
-                self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+                self.assertEqual(Run(1, b"", self.folder).file(), self.earlier)
 
     def kill_while_drawing(self, command, folder, temporary_files):
         """Runs `command` in `folder` and sends it a SIGKILL while it draws
@@ -943,7 +964,7 @@ class PlotFileFate(Case):
         self.assertEqual(run.status, 1)
         self.assertTrue(run.console.endswith(b"Cannot open output file lc.txt.\n"))
         self.assertOneErrorLine(run.errors, b"lc.txt: Permission denied")
-        self.assertEqual(run.file(), OLDER_PLOT)
+        self.assertEqual(run.file(), self.earlier)
         self.assertNothingLeft()
 
     @posix_only("POSIX permissions")
@@ -1037,14 +1058,14 @@ class PlotFileFate(Case):
                 "of the test's own namespace")
     def test_a_plot_file_that_is_a_mount_point(self):
         # What a container's volume of one file makes.
-        self.put("host.txt", OLDER_PLOT)
+        self.put("host.txt", self.earlier)
         read = self.private_mounts("""
             mount --bind host.txt lc.txt || exit 99
             "$@" >/dev/null 2>errors; echo $? >status
         """, *TOOL, *self.ARGS)
         self.assertEqual((read("status"), read("errors")), (b"0\n", b""))
         self.assertEqual(read("host.txt"), self.complete)
-        self.assertEqual(read("lc.txt"), OLDER_PLOT)  # the file under the mount
+        self.assertEqual(read("lc.txt"), self.earlier)  # the file under the mount
         self.assertNothingLeft()
 
     @posix_only("POSIX owners and sticky folders")
@@ -1096,7 +1117,7 @@ class PlotFileFate(Case):
                                    (["-d", "-m", "u:1001:rw", "."], None)):
             with self.subTest(setting=setting):
                 os.remove(path)
-                self.put("lc.txt", OLDER_PLOT)
+                self.put("lc.txt", self.earlier)
                 os.chmod(path, 0o640)
                 subprocess.run(["setfacl"] + setting, cwd=self.folder, check=True, timeout=60)
                 if attribute is not None:
@@ -1129,7 +1150,7 @@ class PlotFileFate(Case):
         folder = self.shared_folder(0o1777)
         os.remove(os.path.join(folder, "lc.txt"))
         os.mkdir(os.path.join(self.folder, "home"))
-        self.put("home/victim.txt", OLDER_PLOT)
+        self.put("home/victim.txt", self.earlier)
         for mine in ("home", "home/victim.txt"):
             os.chown(os.path.join(self.folder, mine), 1002, 1002)
         os.symlink("../home/victim.txt", os.path.join(folder, "lc.txt"))
@@ -1142,7 +1163,7 @@ class PlotFileFate(Case):
         self.assertEqual(done.returncode, 1)
         self.assertTrue(done.stdout.endswith(b"Cannot open output file lc.txt.\n"))
         self.assertOneErrorLine(done.stderr, b"lc.txt: Permission denied")
-        self.assertEqual(Run(1, b"", self.folder).file("home/victim.txt"), OLDER_PLOT)
+        self.assertEqual(Run(1, b"", self.folder).file("home/victim.txt"), self.earlier)
         self.assertNothingLeft(folder)
         self.assertNothingLeft(os.path.join(self.folder, "home"))
 
@@ -1155,7 +1176,7 @@ class PlotFileFate(Case):
         deep = os.path.join(deep, "d" * (4079 - len(deep)))
         os.makedirs(deep)
         with open(os.path.join(deep, "target.txt"), "wb") as f:
-            f.write(OLDER_PLOT)
+            f.write(self.earlier)
         os.symlink("target.txt", os.path.join(deep, "lc.txt"))
         data = os.path.join(self.folder, "data.txt")
         done = subprocess.run(TOOL + self.ARGS[:-1] + [data], stdout=subprocess.DEVNULL,
@@ -1171,6 +1192,7 @@ class PlotFileFate(Case):
         self.assertNothingLeft(deep)
 
     def test_a_full_file_system_under_a_link_keeps_the_earlier_plots(self):
+        self.keep_short_older_plot()
         # A link to a file on a 64 KiB file system (a hard link beside it
         # under Wine, which takes a symbolic link for the file itself): the
         # new plots are complete before a byte of the earlier ones changes.
@@ -1242,7 +1264,7 @@ class PlotFileFate(Case):
                                       b"\\.tmp) over it failed: Invalid cross-device link; the "
                                       b"temporary file \\1 could not be removed\n\\Z")
         self.assertEqual(self.temporary_files(), [done.stderr.split()[3].decode()])
-        self.assertEqual(Run(1, b"", self.folder).file(), OLDER_PLOT)
+        self.assertEqual(Run(1, b"", self.folder).file(), self.earlier)
 
     @posix_only("POSIX signals and system calls under strace")
     def test_a_signal_in_the_last_step_leaves_the_new_plots(self):
@@ -1300,6 +1322,7 @@ class PlotFileFate(Case):
 
     @posix_only("POSIX permissions, as another user on a file system of the test's own")
     def test_a_full_file_system_in_a_folder_that_takes_no_new_file(self):
+        self.keep_short_older_plot()
         if os.geteuid() != 0:
             self.skipTest("needs root to run as another user")
         os.chmod(self.folder, 0o755)
@@ -1337,7 +1360,7 @@ class PlotFileFate(Case):
                 self.assertEqual(Run(0, b"", folder).file(), self.complete)
                 self.assertNothingLeft(folder)
                 with open(os.path.join(folder, "lc.txt"), "wb") as f:
-                    f.write(OLDER_PLOT)
+                    f.write(self.earlier)
 
     def wine_temporary_files(self):
         """The temporary files in Wine's own temporary folder (the Windows
@@ -1373,11 +1396,11 @@ class PlotFileFate(Case):
                                   stderr=subprocess.PIPE, cwd=folder, timeout=120)
             self.assertEqual(done.returncode, 1)
             self.assertOneErrorLine(done.stderr, b"lc.txt: ")
-            self.assertEqual(Run(1, b"", folder).file(), OLDER_PLOT)
+            self.assertEqual(Run(1, b"", folder).file(), self.earlier)
 
         with self.subTest("killed while it draws"):
             self.kill_while_drawing(command, folder, self.wine_temporary_files)
-            self.assertEqual(Run(1, b"", folder).file(), OLDER_PLOT)
+            self.assertEqual(Run(1, b"", folder).file(), self.earlier)
 
         with self.subTest("a whole run"):
             done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -1440,7 +1463,7 @@ class PlotFileFate(Case):
                     self.assertTrue(run.console.endswith(
                         console_bytes(b"Cannot open output file lc.txt.\n")))
                     self.assertOneErrorLine(run.errors.replace(b"\r\n", b"\n"), b"lc.txt: ")
-                    self.assertEqual(run.file(), OLDER_PLOT)
+                    self.assertEqual(run.file(), self.earlier)
                 self.assertNothingLeft()
 
     def test_hidden_and_system_attributes_are_kept(self):
@@ -1465,7 +1488,7 @@ class PlotFileFate(Case):
         os.remove(path)
         # A symbolic link: the file it points to is replaced, the link stays.
         os.mkdir(os.path.join(self.folder, "real"))
-        self.put("real/plot.txt", OLDER_PLOT)
+        self.put("real/plot.txt", self.earlier)
         os.symlink("real/plot.txt", path)
         self.assertEqual(self.run_tool(b"", args=self.ARGS).status, 0)
         self.assertEqual(os.readlink(path), "real/plot.txt")
@@ -1473,7 +1496,7 @@ class PlotFileFate(Case):
         self.assertNothingLeft(os.path.join(self.folder, "real"))
         os.remove(path)
         # A hard link: written in place, so both names show the new plots.
-        self.put("lc.txt", OLDER_PLOT)
+        self.put("lc.txt", self.earlier)
         os.link(path, os.path.join(self.folder, "other.txt"))
         self.assertEqual(self.run_tool(b"", args=self.ARGS).status, 0)
         self.assertEqual(Run(0, b"", self.folder).file("other.txt"), self.complete)

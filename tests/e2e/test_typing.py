@@ -162,6 +162,22 @@ class Typing(tool_tests.Case):
         self.keys(screen, "C-d")
         self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=1")
 
+    def test_tab_puts_a_tab_in_the_answer(self):
+        # Tab completes no name: "nig" and a tab names no file (the tab is a
+        # blank around the name), and the line editor keeps the answer as
+        # typed, tab and all.
+        screen = self.screen()
+        screen.wait_for(DATA_PROMPT.rstrip())
+        self.keys(screen, "-l", "nig")
+        self.keys(screen, "Tab", "Enter")
+        screen.wait_for("Cannot open input file nig: No such file or directory.")
+        screen.wait_for_count(DATA_PROMPT.rstrip(), 2)
+        screen.type("night.txt")
+        self.finish(screen)
+        if LINE_EDITOR:
+            with open(self.history, encoding="utf-8") as f:
+                self.assertEqual(f.read().split("\n")[:2], ["0 nig\t", "0 night.txt"])
+
     @needs_line_editor
     def test_the_history_file_turned_off_or_unwritable(self):
         for more in ({"NIGHTPLOT_HISTORY": ""},
@@ -249,6 +265,89 @@ class Typing(tool_tests.Case):
         with open(os.path.join(folder, "kept")) as f:
             self.assertEqual(f.read(), "0 night.txt\n1 n\n2 16\n3 40\n")
         self.assertEqual(sorted(os.listdir(folder)), ["history", "kept", "link"])
+
+    def history_lines(self, path=None):
+        with open(path or self.history, encoding="utf-8") as f:
+            return f.read().split("\n")[:-1]
+
+    @needs_line_editor
+    def test_a_question_keeps_its_latest_100_answers(self):
+        os.makedirs(os.path.dirname(self.history), mode=0o700)
+        older = ["0 old%03d.txt" % i for i in range(120)]
+        with open(self.history, "w") as f:
+            f.write("".join(line + "\n" for line in older + ["2 16"]))
+        self.typed_run()
+        self.assertEqual(self.history_lines(),
+                         older[21:] + ["0 night.txt", "1 n", "2 16", "3 40"])
+
+    @needs_line_editor
+    def test_answers_of_511_bytes_are_kept_and_longer_ones_are_not(self):
+        # An answer's slot holds 511 bytes and its end: one of 512 is not
+        # kept, neither from the file nor typed, and the answers beside it
+        # stay whole.  The last answer of the run is one of 512 bytes too
+        # (40 with leading zeros), which no later answer would write over.
+        _, expected = self.piped_run(b"night.txt n 16 40")
+        os.makedirs(os.path.dirname(self.history), mode=0o700)
+        read = ["0 " + "a" * 511, "0 " + "b" * 512, "0 before.txt"]
+        with open(self.history, "w") as f:
+            f.write("".join(line + "\n" for line in read))
+        screen = self.screen()
+        for count, typed in enumerate(("c" * 511, "d" * 512, "night.txt"), start=1):
+            screen.wait_for_count(DATA_PROMPT.rstrip(), count)
+            screen.type(typed)
+        for wanted, count, typed in (("(y/n)", 1, "n"), ("y axis =", 1, "16"),
+                                     ("x axis =", 1, "0" * 509 + "99"),  # out of range
+                                     ("x axis =", 2, "0" * 510 + "40")):
+            screen.wait_for_count(wanted, count)
+            screen.type(typed)
+        self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=0")
+        self.assertEqual(self.take_plot_file(), expected)
+        self.assertEqual(self.history_lines(),
+                         [read[0], read[2], "0 " + "c" * 511, "0 night.txt", "1 n", "2 16",
+                          "3 " + "0" * 509 + "99"])
+
+    @needs_line_editor
+    def test_up_recalls_only_the_same_questions_answers(self):
+        # In the run's first answer to the UT question, Up finds no answer
+        # to it: the data file's name, typed just before, is not recalled,
+        # and the empty line asks again.
+        screen = self.screen()
+        screen.wait_for(DATA_PROMPT.rstrip())
+        screen.type("night.txt")
+        screen.wait_for("(y/n)")
+        self.keys(screen, "Up", "Enter")
+        screen.wait_for_count("(y/n)", 2)
+        self.assertEqual(screen.count("Please answer y or n."), 0)
+        self.finish(screen)
+        self.assertEqual(self.history_lines(), ["0 night.txt", "1 n", "2 16", "3 40"])
+
+    @needs_line_editor
+    def test_the_history_folders_are_made_for_the_user_alone(self):
+        # Mode 0700 whatever the umask leaves, under HOME and under an
+        # absolute XDG_STATE_HOME alike.
+        state = os.path.join(self.folder, "xdg", "state")
+        for more, made in (({}, [os.path.join(self.home, ".local"),
+                                 os.path.join(self.home, ".local", "state"),
+                                 os.path.dirname(self.history)]),
+                           ({"XDG_STATE_HOME": state}, [os.path.dirname(state), state,
+                                                        os.path.join(state, "nightplot")])):
+            with self.subTest(more=more):
+                screen = self.screen('umask 022; "$0"', **more)
+                screen.wait_for(DATA_PROMPT.rstrip())
+                screen.type("night.txt")
+                self.finish(screen)
+                screen.close()
+                self.assertEqual([stat.S_IMODE(os.stat(folder).st_mode) for folder in made],
+                                 [0o700] * 3)
+                self.assertTrue(os.path.isfile(os.path.join(made[-1], "history")))
+
+    @needs_line_editor
+    def test_a_relative_xdg_state_home_is_ignored(self):
+        # A relative path is no XDG base folder: the history goes where it
+        # goes without one, and nothing is made under the current folder.
+        self.typed_run(XDG_STATE_HOME="state")
+        self.assertEqual(self.history_lines(), ["0 night.txt", "1 n", "2 16", "3 40"])
+        self.assertFalse(os.path.exists(os.path.join(self.work, "state")))
 
     @needs_line_editor
     def test_two_runs_at_once_keep_both_their_answers(self):

@@ -1,0 +1,22 @@
+// The platform layer on POSIX systems built without the line editor:
+// typed answers get the terminal's own line discipline (no arrow keys, no
+// history), and no history file is kept.  cmake/line_editor.cmake chooses
+// this source when libedit is not found or NIGHTPLOT_LINE_EDITOR is OFF.
+#include "common/platform.h"
+
+#include <cstddef>
+#include <cstdio>
+
+void save_typed_answers()
+{
+}
+
+bool line_editor_available(std::FILE*, std::FILE*)
+{
+    return false;
+}
+
+bool edit_typed_line(std::FILE*, std::FILE*, const char*, int, char*, std::size_t, std::size_t&)
+{
+    return false;
+}
