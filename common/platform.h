@@ -155,6 +155,7 @@ struct Replacement {
     long long earlier_user = -1, earlier_group = -1;
     unsigned earlier_mode = 0;
     bool cut_at_commit = false;              // direct: the file is cut where the plots end
+    bool made_target = false;  // POSIX: the file a dangling link leads to was made by this run
     ReplaceStep failed = ReplaceStep::none;  // the step that failed, and the system's error
     int error = 0;
 };

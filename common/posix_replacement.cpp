@@ -368,9 +368,16 @@ static void open_copy(Replacement& replacement, int earlier)
 static void open_existing(Replacement& replacement, const char* base, const struct stat& named)
 {
     bool link = S_ISLNK(named.st_mode);
-    int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (link ? O_CREAT : O_NOFOLLOW);
-    int earlier = replacement_calls.open_at(static_cast<int>(replacement.folder), base, flags,
-                                            0666);
+    int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW);
+    int folder = static_cast<int>(replacement.folder);
+    int earlier = replacement_calls.open_at(folder, base, flags, 0666);
+    if (earlier < 0 && link && errno == ENOENT) {
+        // A link to no file yet: the file is made, as the shell's
+        // redirection makes it, and removed again if the run gives it no
+        // plots.
+        earlier = replacement_calls.open_at(folder, base, flags | O_CREAT, 0666);
+        replacement.made_target = earlier >= 0;
+    }
     if (earlier < 0)
         return fail_opening(replacement, errno);
     struct stat opened;
@@ -596,6 +603,28 @@ static void keep_plots_beside(Replacement& replacement, int plots, off_t size)
     }
 }
 
+// Removes the file that this run made where a dangling link led, when the
+// run gives it no plots: found again by the path of its descriptor, and
+// removed only while that path is still the same empty file.
+static void remove_made_target(Replacement& replacement)
+{
+    if (!replacement.made_target || replacement.earlier < 0)
+        return;
+    replacement.made_target = false;
+    int earlier = static_cast<int>(replacement.earlier);
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", earlier);
+    static char path[PATH_MAX];
+    ssize_t length = readlink(entry, path, sizeof path - 1);
+    if (length <= 0)
+        return;
+    path[length] = '\0';
+    struct stat held, named;
+    if (fstat(earlier, &held) == 0 && lstat(path, &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino && named.st_size == 0)
+        unlink(path);
+}
+
 // The plots kept in memory written over the earlier file: locked, the room
 // reserved, written from its start, cut to their length and on disk, with
 // signals held back from the reservation on.  A full disk or a size limit
@@ -607,6 +636,7 @@ static bool commit_by_copy(Replacement& replacement)
     int earlier = static_cast<int>(replacement.earlier);
     if (!flush_plots(replacement, size)) {
         close_stream(replacement);
+        remove_made_target(replacement);
         close_held(replacement.earlier);
         return false;
     }
@@ -627,6 +657,8 @@ static bool commit_by_copy(Replacement& replacement)
         error = errno;
     }
     release_signals(before);
+    if (!reserved)
+        remove_made_target(replacement);
     if (replacement_calls.close(earlier) != 0 && copied) {
         copied = false;
         error = errno;
@@ -682,6 +714,7 @@ void discard_replacement(Replacement& replacement)
 {
     close_stream(replacement);
     remove_temporary(replacement);
+    remove_made_target(replacement);
     close_held(replacement.earlier);
     close_held(replacement.folder);
 }

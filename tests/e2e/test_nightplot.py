@@ -1482,6 +1482,32 @@ class PlotFileFate(Case):
                 subprocess.run(set_attributes + ["-", "lc.txt"], cwd=self.folder, check=True)
                 self.assertNothingLeft()
 
+    @posix_only("POSIX symbolic links")
+    def test_a_link_to_no_file_yet(self):
+        # lc.txt a link to a file that is not there yet: a run makes it, as
+        # the shell's `>` would, and a run that gives it no plots leaves
+        # none behind, as it leaves an earlier file as it was.
+        os.remove(os.path.join(self.folder, "lc.txt"))
+        os.symlink("plots/night.txt", os.path.join(self.folder, "lc.txt"))
+        os.mkdir(os.path.join(self.folder, "plots"))
+        target = os.path.join(self.folder, "plots", "night.txt")
+        for what, command in (
+                ("nothing to plot", TOOL + ["--star", "NONE"] + self.ARGS),
+                ("a file size limit", ["sh", "-c", 'ulimit -f 8 && exec "$@"', "sh"] + TOOL +
+                 self.ARGS)):
+            with self.subTest(what):
+                done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                      cwd=self.folder, timeout=120)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                self.assertFalse(os.path.exists(target))
+                self.assertTrue(os.path.islink(os.path.join(self.folder, "lc.txt")))
+        done = subprocess.run(TOOL + self.ARGS, stdout=subprocess.DEVNULL, cwd=self.folder,
+                              timeout=120)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(Run(0, b"", self.folder).file("plots/night.txt"), self.complete)
+        self.assertTrue(os.path.islink(os.path.join(self.folder, "lc.txt")))
+        self.assertNothingLeft()
+
     @posix_only("POSIX links, FIFOs and devices")
     def test_links_fifos_and_devices(self):
         path = os.path.join(self.folder, "lc.txt")
