@@ -154,8 +154,8 @@ struct Replacement {
     // file is renamed over, for it to take; -1 without one.
     long long earlier_user = -1, earlier_group = -1;
     unsigned earlier_mode = 0;
-    bool cut_at_commit = false;              // direct: the file is cut where the plots end
-    bool made_target = false;  // POSIX: the file a dangling link leads to was made by this run
+    bool cut_at_commit = false;  // direct: the file is cut where the plots end
+    bool made_target = false;    // POSIX: the file a dangling link leads to was made by this run
     ReplaceStep failed = ReplaceStep::none;  // the step that failed, and the system's error
     int error = 0;
 };
