@@ -76,7 +76,7 @@ void expect_ticks(const PictureAxis& axis, const std::vector<Tick>& expected,
                   const std::string& name)
 {
     ASSERT_EQ(axis.tick_count, static_cast<int>(expected.size())) << name;
-    for (int i = 0; i < axis.tick_count; ++i) {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(axis.ticks[i].column, expected[i].column) << name << " tick " << i;
         EXPECT_EQ(axis.ticks[i].row, expected[i].row) << name << " tick " << i;
         EXPECT_EQ(axis.ticks[i].half, expected[i].half) << name << " tick " << i;
