@@ -1205,7 +1205,7 @@ class PlotFileFate(Case):
             %s || exit 99
             "$@" >"$top/console" 2>"$top/errors"; echo $? >"$top/status"
             ls -A "$top/small" >"$top/left"; cat lc.txt >"$top/after.txt"
-        """ % link, *TOOL, *self.ARGS[:-1], os.path.join(self.folder, "data.txt"))
+        """ % link, *TOOL, *self.ARGS[:-1], "../data.txt" if WINDOWS else "data.txt")
         self.assertEqual(read("status"), b"1\n")
         self.assertTrue(read("console").endswith(console_bytes(b"file close error. -1\n")))
         self.assertEqual(read("errors").replace(b"\r\n", b"\n"),
