@@ -164,7 +164,10 @@ TEST(LogLine, APlainValueIsTheDataFilesFloat)
     // clang-format off
     const char* values[] = {"63", "12.5", "20", "20.5", "0.1", "11.87", "9.999", "125",
                             "99999999999999999999", "1.00000001", "0012.30", ".0625", "12.0625",
-                            "123456789.123456789"};
+                            "123456789.123456789",
+                            // Longer than the parser reads, and than the copy it is given.
+                            "1234567890123456789012345678901234567890",
+                            "00000000000000000000000000000000000000012.5"};
     // clang-format on
     for (const char* value : values) {
         Observation classic = decode_observation("201708252130", value);
