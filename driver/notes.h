@@ -16,6 +16,8 @@
 void note_begin(OutputStream& errors);
 void note_name(OutputStream& errors, const char* name, NameEncoding encoding);
 void note_words(OutputStream& errors, const char* words);
+// Words that quote a data file's own, in its encoding: shown_words().
+void note_log_words(OutputStream& errors, const char* words, TextEncoding encoding);
 void note_reason(OutputStream& errors, const char* reason);  // the system's words, in UTF-8
 void note_count(OutputStream& errors, long long count);
 void note_end(OutputStream& errors);
