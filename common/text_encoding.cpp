@@ -1,5 +1,8 @@
 #include "common/text_encoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 static bool is_continuation(unsigned byte)
 {
     return (byte & 0xC0u) == 0x80u;
@@ -54,9 +57,18 @@ std::size_t valid_text_length(const char* text, std::size_t length, TextEncoding
     return valid;
 }
 
+// Eight bytes at a time: a log's every line may be looked at.
 static bool is_ascii(const char* text, std::size_t length)
 {
-    for (std::size_t i = 0; i < length; ++i)
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, text + i, 8);
+        if ((eight & high_bits) != 0)
+            return false;
+    }
+    for (; i < length; ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80)
             return false;
     return true;

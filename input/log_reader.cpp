@@ -66,12 +66,14 @@ static char clean_line[data_block_size];
 static void take_line(LogReading& reading, const unsigned char* bytes, std::size_t length)
 {
     ++reading.line_number;
-    if (!reading.encoding_told)
-        reading.encoding_told = tells_text_encoding(reinterpret_cast<const char*>(bytes), length,
-                                                    reading.problems->encoding);
     const RecordSelection& selection = *reading.selection;
     if (!may_be_of_star(bytes, length, selection))
         return;
+    // Only a line read for its words tells, so that the lines of other
+    // stars stay passed over at their first bytes.
+    if (!reading.encoding_told)
+        reading.encoding_told = tells_text_encoding(reinterpret_cast<const char*>(bytes), length,
+                                                    reading.problems->encoding);
     // A CR LF line break leaves its CR at the end; a CR among the words is
     // taken out of a copy of the line.
     while (length > 0 && bytes[length - 1] == carriage_return)

@@ -4,8 +4,9 @@
 // lines are ended by LF.
 //
 // The log's words are in one encoding, UTF-8 or Shift_JIS: UTF-8 after a
-// byte-order mark; else the first line that holds a byte above 0x7F and is
-// valid text in either as a whole tells which (UTF-8 first: see
+// byte-order mark; else the first line read for its words (with a star
+// selected, of those that may be its lines) that holds a byte above 0x7F
+// and is valid text in either as a whole tells which (UTF-8 first: see
 // common/text_encoding.h), whether it is an observation or not.  The notes
 // show the reasons' quoted words in it.
 //

@@ -332,12 +332,12 @@ TEST(LogReader, TheFirstLineThatTellsGivesTheLogsEncoding)
         read_bytes(c.log);
         EXPECT_EQ(problems.encoding, c.encoding) << c.what;
     }
-    // A line of another star tells as well.
-    RecordSelection other = every_record;
-    other.star = "SSCYG";
-    other.star_length = 5;
-    read_into(table, japanese_sjis, true, other, problems);
-    EXPECT_EQ(problems.encoding, TextEncoding::shift_jis);
+    // A line of another star is passed over unread: the star's tells.
+    RecordSelection rcrb = every_record;
+    rcrb.star = "RCRB";
+    rcrb.star_length = 4;
+    read_into(table, "SSCYG 2026\x94N 6.0\n" + japanese_utf8, true, rcrb, problems);
+    EXPECT_EQ(problems.encoding, TextEncoding::utf8);
 }
 
 TEST(LogReader, ReadsLinesAcrossTheEndOfABlockAndCountsThem)

@@ -32,6 +32,9 @@ TEST(TextEncoding, TellsUtf8FirstThenShiftJisAndNothingForAsciiOrNeither)
         {"a Shift_JIS lead byte at the end", "\x8c\x8e\x82", false, utf8},
         {"0xFF", "2026\xff", false, utf8},
         {"0x80", "\x80", false, utf8},
+        // Past the first eight bytes, and the last of eight.
+        {"a high byte after 16 ASCII ones", "RCRB 20170825203 \xe8\xa6\xb3", true, utf8},
+        {"a high byte eighth", "1234567\xa6", true, sjis},
         {"a surrogate in UTF-8 form, and no Shift_JIS", "\xed\xa0\x80", false, utf8},
     };
     // clang-format on
