@@ -276,8 +276,13 @@ def in_shift_jis(log):
 
 def terminal_only(test):
     """A test of the Linux executable at a terminal: Wine's console has its
-    own, in test_console.py."""
-    return unittest.skipIf(WINDOWS, "a terminal of Linux")(test)
+    own, in test_console.py.  WINDOWS is known only once main() ran."""
+    def run(self):
+        if WINDOWS:
+            self.skipTest("a terminal of Linux: test_console.py has Wine's console")
+        test(self)
+    run.__name__ = test.__name__
+    return run
 
 
 class LogWords(Case):
@@ -285,7 +290,7 @@ class LogWords(Case):
 
     def test_a_pipe_gets_the_logs_bytes(self):
         if WINDOWS:
-            self.skipTest("a Windows pipe gets the ANSI code page: test_console.py")
+            self.skipTest("a Windows file gets the ANSI code page: test_console.py")
         for log in (JAPANESE_LOG, in_shift_jis(JAPANESE_LOG)):
             run = self.run_tool(["--log", "-y", "6", "-x", "10", "log.txt"], log)
             self.assertEqual(run.status, 0)
