@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "common/text_encoding.h"
+
 enum class NameEncoding { system, utf8 };
 
 // The process.
@@ -200,6 +202,17 @@ bool answers_are_typed(std::FILE* input);
 // for a console, so that all of a stream's text is in one encoding;
 // elsewhere `text` itself.  The result lasts until the next call.
 const char* text_for_stream(const char* text, NameEncoding encoding, std::FILE* stream);
+
+// `text`, whole characters in `from` (words quoted from a data file), in
+// the encoding `stream` shows: for a terminal its locale's (UTF-8 or
+// Shift_JIS) and for a Windows console UTF-8 (written in UTF-16); for a pipe
+// or a file on Windows the ANSI code page (what it cannot hold as best it
+// can), elsewhere `text` itself.  Shift_JIS is taken in its Windows form,
+// CP932, whose 0x5C and 0x7E are the ASCII backslash and tilde.  On a
+// terminal a character its encoding has no form for keeps its bytes, and a
+// text of more than 4096 bytes stays as it is.  The result lasts until the
+// next call.
+const char* text_in_encoding_for_stream(const char* text, TextEncoding from, std::FILE* stream);
 
 // Writes `count` bytes to `stream`: on a Windows console as UTF-16 text (the
 // bytes taken as UTF-8, each line feed as a line break; a character split

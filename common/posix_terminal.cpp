@@ -1,6 +1,8 @@
 // The platform layer on POSIX systems: the terminal and its locale.  Which
 // streams are terminals and the encoding they show (UTF-8, or Shift_JIS in
-// such a locale), writing and reading bytes as they are, where the typed
+// such a locale), writing and reading bytes as they are (but for words of
+// a data file, converted through iconv for a terminal of the other
+// encoding), where the typed
 // dialogue is shown, typed names as the shell takes them, and the console
 // window, which a terminal does not have.  The line editor and its history
 // are in posix_line_editor.cpp and posix_history.cpp.
@@ -8,12 +10,14 @@
 #include "common/posix_internal.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -91,6 +95,63 @@ bool answers_are_typed(std::FILE* input)
 const char* text_for_stream(const char* text, NameEncoding, std::FILE*)
 {
     return text;
+}
+
+// Words of a data file for a terminal of the other encoding, through iconv.
+
+constexpr std::size_t longest_converted = 4096;
+
+// The conversion from `from` to the other encoding, opened once each way;
+// (iconv_t)-1 when the system has none.
+static iconv_t conversion_from(TextEncoding from)
+{
+    static const iconv_t from_utf8 = iconv_open("CP932", "UTF-8");
+    static const iconv_t from_shift_jis = iconv_open("UTF-8", "CP932");
+    return from == TextEncoding::utf8 ? from_utf8 : from_shift_jis;
+}
+
+// Converts `length` bytes of `text` into `out` (room for 3 bytes a byte of
+// text and the NUL); a character with no form in the other encoding is
+// copied as it is.  False when the system cannot convert.
+static bool convert_words(const char* text, std::size_t length, TextEncoding from, char* out)
+{
+    iconv_t conversion = conversion_from(from);
+    if (conversion == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv(conversion, nullptr, nullptr, nullptr, nullptr);
+    auto* in = const_cast<char*>(text);
+    std::size_t left = length;
+    char* place = out;
+    std::size_t room = 3 * length;
+    while (left > 0) {
+        if (iconv(conversion, &in, &left, &place, &room) != static_cast<std::size_t>(-1))
+            break;
+        if (errno != EILSEQ && errno != EINVAL)
+            return false;
+        std::size_t size = character_length(reinterpret_cast<const unsigned char*>(in), left, from);
+        size = size == 0 || size > left ? left : size;
+        if (size > room)
+            return false;
+        std::memcpy(place, in, size);
+        in += size;
+        left -= size;
+        place += size;
+        room -= size;
+    }
+    *place = '\0';
+    return true;
+}
+
+const char* text_in_encoding_for_stream(const char* text, TextEncoding from, std::FILE* stream)
+{
+    static char converted[3 * longest_converted + 1];
+    if (!is_standard_terminal(stream) ||
+        locale_codeset_is_shift_jis() == (from == TextEncoding::shift_jis))
+        return text;
+    std::size_t length = std::strlen(text);
+    if (length > longest_converted || !convert_words(text, length, from, converted))
+        return text;
+    return converted;
 }
 
 bool write_stream(std::FILE* stream, const char* bytes, std::size_t count)

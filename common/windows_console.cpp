@@ -134,18 +134,34 @@ constexpr int longest_text = 3 * longest_path;
 static wchar_t text_wide[longest_path];
 static char converted_text[longest_text];
 
-const char* text_for_stream(const char* text, NameEncoding encoding, std::FILE* stream)
+// `text` from code page `from` to code page `to`, or `text` itself when it
+// cannot be converted.
+static const char* converted(const char* text, UINT from, UINT to)
 {
-    bool console = console_handle(stream) != nullptr;
-    if (console == (encoding == NameEncoding::utf8))
-        return text;  // UTF-8 for a console, the ANSI code page elsewhere: as it is
-    UINT from = console ? CP_ACP : CP_UTF8;
-    UINT to = console ? CP_UTF8 : CP_ACP;
     int wide = MultiByteToWideChar(from, 0, text, -1, text_wide, longest_path);
     if (wide == 0 || WideCharToMultiByte(to, 0, text_wide, wide, converted_text, longest_text,
                                          nullptr, nullptr) == 0)
         return text;
     return converted_text;
+}
+
+const char* text_for_stream(const char* text, NameEncoding encoding, std::FILE* stream)
+{
+    bool console = console_handle(stream) != nullptr;
+    if (console == (encoding == NameEncoding::utf8))
+        return text;  // UTF-8 for a console, the ANSI code page elsewhere: as it is
+    return console ? converted(text, CP_ACP, CP_UTF8) : converted(text, CP_UTF8, CP_ACP);
+}
+
+constexpr UINT shift_jis_code_page = 932;
+
+const char* text_in_encoding_for_stream(const char* text, TextEncoding from, std::FILE* stream)
+{
+    UINT source = from == TextEncoding::utf8 ? CP_UTF8 : shift_jis_code_page;
+    UINT target = console_handle(stream) != nullptr ? CP_UTF8 : GetACP();
+    if (source == target || std::strlen(text) >= longest_path)
+        return text;
+    return converted(text, source, target);
 }
 
 bool write_stream(std::FILE* stream, const char* bytes, std::size_t count)

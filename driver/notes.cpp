@@ -20,6 +20,11 @@ void note_words(OutputStream& errors, const char* words)
     output_text(errors, words);
 }
 
+void note_log_words(OutputStream& errors, const char* words, TextEncoding encoding)
+{
+    output_text(errors, shown_words(words, encoding, errors.stream));
+}
+
 void note_reason(OutputStream& errors, const char* reason)
 {
     output_text(errors, text_for_stream(reason, NameEncoding::utf8, errors.stream));

@@ -5,8 +5,9 @@
 //
 // NAME is a name the user gave (a file, a word of the command line, bytes
 // quoted from a data file), shown escaped as shown_name() says, so that no
-// note is obeyed by a terminal; WORDS are the tool's own, or the system's
-// reason in the stream's encoding.  A note is built in order: note_begin(),
+// note is obeyed by a terminal; WORDS are the tool's own, the system's
+// reason in the stream's encoding, or a log's words put in the stream's
+// encoding from the log's and escaped as a name is (shown_words()).  A note is built in order: note_begin(),
 // then its parts, then note_end().
 #pragma once
 
@@ -16,6 +17,8 @@
 void note_begin(OutputStream& errors);
 void note_name(OutputStream& errors, const char* name, NameEncoding encoding);
 void note_words(OutputStream& errors, const char* words);
+// Words that quote a data file's own, in its encoding: shown_words().
+void note_log_words(OutputStream& errors, const char* words, TextEncoding encoding);
 void note_reason(OutputStream& errors, const char* reason);  // the system's words, in UTF-8
 void note_count(OutputStream& errors, long long count);
 void note_end(OutputStream& errors);

@@ -37,7 +37,8 @@ static void start_note(OutputStream& errors, const RunSettings& settings, long l
     note_words(errors, " ");
 }
 
-// The reason quotes the log's own bytes: they are shown as a name is.
+// The reason quotes the log's own words: they are shown in the log's
+// encoding, converted for the error stream.
 static void say_problems(OutputStream& errors, const RunSettings& settings,
                          const LogProblems& problems)
 {
@@ -49,7 +50,7 @@ static void say_problems(OutputStream& errors, const RunSettings& settings,
         note_words(errors, not_an_observation);
         std::memcpy(reason, problem.reason, problem.reason_length);
         reason[problem.reason_length] = '\0';
-        note_name(errors, reason, NameEncoding::system);
+        note_log_words(errors, reason, problems.encoding);
         note_end(errors);
     }
     if (problems.count > named) {

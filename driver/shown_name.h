@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "common/platform.h"
+#include "common/text_encoding.h"
 
 // What a stream shows as text: every byte (a pipe, a file), or only valid
 // UTF-8 or Shift_JIS (a terminal or console in that encoding).
@@ -30,3 +31,10 @@ const char* escape_name(const char* text, std::size_t length, ShownText kind, ch
 
 // `name` as `stream` shows it.  The result lasts until the next call.
 const char* shown_name(const char* name, NameEncoding encoding, std::FILE* stream);
+
+// Words quoted from a data file in `encoding`, as `stream` shows them: each
+// run of valid characters put in the stream's encoding
+// (text_in_encoding_for_stream()), a byte that is no text in `encoding` left
+// as it is, then all escaped as a name is.  The result lasts until the next
+// call.
+const char* shown_words(const char* words, TextEncoding encoding, std::FILE* stream);

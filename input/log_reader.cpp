@@ -55,7 +55,8 @@ struct LogReading {
     int count;
     int fainter_count;
     long long line_number;
-    bool full;  // a selected observation beyond the table's capacity was met
+    bool full;           // a selected observation beyond the table's capacity was met
+    bool encoding_told;  // a byte-order mark or a line told the log's encoding
 };
 
 // A line's bytes without its CRs.
@@ -68,6 +69,11 @@ static void take_line(LogReading& reading, const unsigned char* bytes, std::size
     const RecordSelection& selection = *reading.selection;
     if (!may_be_of_star(bytes, length, selection))
         return;
+    // Only a line read for its words tells, so that the lines of other
+    // stars stay passed over at their first bytes.
+    if (!reading.encoding_told)
+        reading.encoding_told = tells_text_encoding(reinterpret_cast<const char*>(bytes), length,
+                                                    reading.problems->encoding);
     // A CR LF line break leaves its CR at the end; a CR among the words is
     // taken out of a copy of the line.
     while (length > 0 && bytes[length - 1] == carriage_return)
@@ -146,14 +152,17 @@ ReadResult read_log(std::FILE* data, ObservationTable& table, OutputStream& cons
 {
     ByteBlocks& in = start_blocks(data);
     problems.count = 0;
-    LogReading reading{&table, &console, &selection, &problems, 0, 0, 0, false};
+    problems.encoding = TextEncoding::utf8;
+    LogReading reading{&table, &console, &selection, &problems, 0, 0, 0, false, false};
 
     // The byte-order mark, once its three bytes are read or the input ends.
     while (in.length < 3 && read_next_block(in)) {
     }
     static const unsigned char byte_order_mark[] = {0xEF, 0xBB, 0xBF};
-    if (in.length >= 3 && std::memcmp(in.bytes, byte_order_mark, 3) == 0)
+    if (in.length >= 3 && std::memcmp(in.bytes, byte_order_mark, 3) == 0) {
         in.start = 3;
+        reading.encoding_told = true;
+    }
 
     LineCursor cursor{false};
     const unsigned char* line;

@@ -226,15 +226,18 @@ class Console(tool_tests.Case):
                 with open(os.path.join(self.folder, "lc.txt"), "rb") as f:
                     self.assertEqual(f.read(), expected)
 
-    def start_batch(self, line):
-        """`line` run by cmd at code page 932 in a folder that holds the example."""
+    def start_batch(self, line, code_page=932, files=None):
+        """`line` run by cmd at `code_page` in a folder that holds the example
+        and `files`."""
         self.folder = tempfile.mkdtemp(prefix="run-", dir=self.top)
-        with open(os.path.join(self.folder, "night.txt"), "wb") as f:
-            f.write(example("night.txt"))
+        files = dict({"night.txt": example("night.txt")}, **(files or {}))
+        for name, data in files.items():
+            with open(os.path.join(self.folder, name), "wb") as f:
+                f.write(data)
         program = windows_path(TOOL)
         with open(os.path.join(self.folder, "run.bat"), "w", newline="\r\n") as f:
-            f.write("@echo off\nchcp 932 > nul\n%s\necho.\necho STATUS=%%ERRORLEVEL%%\n"
-                    % line.replace("PROGRAM", program))
+            f.write("@echo off\nchcp %d > nul\n%s\necho.\necho STATUS=%%ERRORLEVEL%%\n"
+                    % (code_page, line.replace("PROGRAM", program)))
         return Screen(self.folder, [EMULATOR, "cmd", "/c", "run.bat"], self.environment)
 
     def test_missing_answer_on_a_line_of_its_own(self):
@@ -249,6 +252,37 @@ class Console(tool_tests.Case):
         self.assertEqual(self.status(lines), 1)
         self.assertIn("Missing answer.", lines)
         self.assertFalse(any(line.startswith(PROMPTS[3]) and "Missing" in line for line in lines))
+
+    def test_log_words_in_the_logs_encoding(self):
+        # The words a note quotes from a UTF-8 or a Shift_JIS log read right
+        # on the console at either code page, and a file of the notes gets
+        # them in the ANSI code page (932 for the Japanese locale); a byte
+        # that is neither is escaped on the console, kept in the file.
+        words = ("RCRB 201708252030 63 Tny 観測\n"
+                 "RCRB 2026年1月 6.0 Tny\n"
+                 "RCRB 2026表 6.0 Tny\n")
+        neither = b"RCRB 2026\xff 6.0 Tny\n"
+        logs = {"UTF-8": words.encode("utf-8") + neither,
+                "Shift_JIS": words.encode("cp932") + neither}
+        start = "nightplot: log.txt:%d: not an observation: the time stamp '"
+        notes = [start % 2 + "2026年1月", start % 3 + "2026表", start % 4 + "2026\\xff"]
+        notes = [note + "' is not 12 digits" for note in notes]
+        in_file = "".join(note + "\r\n" for note in notes).encode("cp932")
+        in_file = in_file.replace(b"\\xff", b"\xff")
+        for name, log in logs.items():
+            for code_page in (932, 65001):
+                with self.subTest(log=name, code_page=code_page):
+                    screen = self.start_batch("PROGRAM --log -y 6 -x 10 log.txt\n"
+                                              "PROGRAM --log -y 6 -x 10 log.txt 2> notes.txt",
+                                              code_page, {"log.txt": log})
+                    try:
+                        lines = screen.wait_for("STATUS=")
+                    finally:
+                        screen.close()
+                    self.assertEqual(self.status(lines), 0)
+                    self.assertEqual([line for line in lines if line.startswith("nightplot:")], notes)
+                    with open(os.path.join(self.folder, "notes.txt"), "rb") as f:
+                        self.assertEqual(f.read(), in_file)
 
     def answer_all(self, screen, ut_answer):
         """Types the example's four answers, each after its prompt; the screen

@@ -136,6 +136,9 @@ COMMANDS = {
         (LINUX, {"build/release/nightplot": "link to the tool", "examples/night.txt": None}, "example"),
     "nightplot -y 16 -x 40 night.txt":
         (LINUX, {"night.txt": None}, "example"),
+    # A pager reads the terminal: the answers are given on the command line.
+    "nightplot -y 16 -x 40 night.txt | less":
+        (LINUX, {"night.txt": None}, "example"),
     "printf 'night.txt\\nn\\n16\\n40\\n' | nightplot":
         (LINUX, {"night.txt": None}, "example with prompts"),
     "$ nightplot":

@@ -9,8 +9,10 @@ theirs is "\\r\\n"; the plot file is CR LF everywhere.
 """
 
 import os
+import pty
 import random
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -250,6 +252,102 @@ class NotObservations(Case):
         self.assertEqual(run.errors, lines(
             b"nightplot: search.txt:7: not an observation: "
             b"the time stamp '2006020521' is not 12 digits\n"))
+
+
+# A log whose words tell its encoding, in UTF-8, and the lines its notes
+# show where the log's words are shown as they are meant: a time stamp of
+# Japanese words (表 has the trail byte 0x5C in Shift_JIS) and one with a
+# byte that is no text in either encoding.
+JAPANESE_LOG = ("RCRB 201708252030 63 Tny 観測\n"
+                "RCRB 2026年1月 6.0 Tny\n"
+                "RCRB 2026表 6.0 Tny\n").encode("utf-8") + b"RCRB 2026\xff\xfe 6.0 Tny\n"
+JAPANESE_NOTES = ["nightplot: log.txt:2: not an observation: "
+                  "the time stamp '2026年1月' is not 12 digits",
+                  "nightplot: log.txt:3: not an observation: "
+                  "the time stamp '2026表' is not 12 digits",
+                  "nightplot: log.txt:4: not an observation: "
+                  "the time stamp '2026\\xff\\xfe' is not 12 digits"]
+
+
+def in_shift_jis(log):
+    return b"".join(line.decode("utf-8").encode("cp932") if b"\xff" not in line else line
+                    for line in log.splitlines(keepends=True))
+
+
+def terminal_only(test):
+    """A test of the Linux executable at a terminal: Wine's console has its
+    own, in test_console.py.  WINDOWS is known only once main() ran."""
+    def run(self):
+        if WINDOWS:
+            self.skipTest("a terminal of Linux: test_console.py has Wine's console")
+        test(self)
+    run.__name__ = test.__name__
+    return run
+
+
+class LogWords(Case):
+    """The words a note quotes from a log, in the log's encoding."""
+
+    def test_a_pipe_gets_the_logs_bytes(self):
+        if WINDOWS:
+            self.skipTest("a Windows file gets the ANSI code page: test_console.py")
+        for log in (JAPANESE_LOG, in_shift_jis(JAPANESE_LOG)):
+            run = self.run_tool(["--log", "-y", "6", "-x", "10", "log.txt"], log)
+            self.assertEqual(run.status, 0)
+            quoted = [line.split(b" ")[1] for line in log.split(b"\n")[1:4]]
+            self.assertEqual(run.errors, b"".join(
+                b"nightplot: log.txt:%d: not an observation: the time stamp '%s' is not 12 digits\n"
+                % (number, word) for number, word in zip((2, 3, 4), quoted)))
+
+    def terminal_run(self, log, locale):
+        """The screen of a run on `log` at a tmux terminal in `locale`."""
+        from screen import Screen
+        self.put("log.txt", log)
+        environment = dict(os.environ, LANG=locale, LC_ALL=locale, TERM="xterm")
+        environment.pop("TMUX", None)
+        command = ["sh", "-c", '"$0" "$@"; echo "STATUS=$?"'] + TOOL + [
+            "--log", "-y", "6", "-x", "10", "log.txt"]
+        screen = Screen(self.folder, command, environment)
+        self.addCleanup(screen.close)
+        return screen.wait_for("STATUS=")
+
+    @terminal_only
+    def test_a_utf8_terminal_shows_the_words_of_either_log_in_utf8(self):
+        for name, log in (("UTF-8", JAPANESE_LOG), ("Shift_JIS", in_shift_jis(JAPANESE_LOG)),
+                          ("UTF-8 after a byte-order mark", b"\xef\xbb\xbf" + JAPANESE_LOG)):
+            with self.subTest(log=name):
+                shown = self.terminal_run(log, "C.UTF-8")
+                # The plots end without a line break: the shell's line follows.
+                self.assertEqual([line for line in shown if "STATUS=" in line], ["825 STATUS=0"])
+                notes = [line for line in shown if line.startswith("nightplot:")]
+                self.assertEqual(notes, JAPANESE_NOTES)
+
+    @terminal_only
+    def test_a_shift_jis_terminal_shows_the_words_of_either_log_in_shift_jis(self):
+        installed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE).stdout.split()
+        self.assertIn(b"ja_JP.sjis", installed, "no ja_JP.SJIS locale: run tests/setup")
+        expected = b"".join(note.encode("cp932") + b"\r\n" for note in JAPANESE_NOTES)
+        for name, log in (("UTF-8", JAPANESE_LOG), ("Shift_JIS", in_shift_jis(JAPANESE_LOG))):
+            with self.subTest(log=name):
+                self.put("log.txt", log)
+                leader, follower = pty.openpty()
+                environment = dict(os.environ, LANG="ja_JP.SJIS", LC_ALL="ja_JP.SJIS")
+                done = subprocess.run(TOOL + ["--log", "-y", "6", "-x", "10", "log.txt"],
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=follower, cwd=self.folder, env=environment,
+                                      timeout=300)
+                os.close(follower)
+                shown = b""
+                while select.select([leader], [], [], 0)[0]:
+                    try:
+                        got = os.read(leader, 4096)
+                    except OSError:  # the terminal's other side is closed
+                        break
+                    if not got:
+                        break
+                    shown += got
+                os.close(leader)
+                self.assertEqual((done.returncode, shown), (0, expected))
 
 
 def plain_log(seed):

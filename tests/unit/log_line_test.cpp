@@ -310,6 +310,39 @@ TEST(LogReader, AppliesTheTextRules)
     EXPECT_EQ(joined.echo, "  20.50  12.900 \n");
 }
 
+TEST(LogReader, TheFirstLineThatTellsGivesTheLogsEncoding)
+{
+    const std::string japanese_utf8 = "RCRB 2026\xe5\xb9\xb4 6.0 \xe8\xa6\xb3\n";
+    const std::string japanese_sjis = "RCRB 2026\x94N 6.0 \x8a\xcf\x91\xaa\n";
+    const std::string neither = "RCRB 2026\xff 6.0\n";
+    const std::string observation = "RCRB 201708252030 63 Tny\n";
+    // clang-format off
+    struct { const char* what; std::string log; TextEncoding encoding; } cases[] = {
+        {"ASCII alone", observation + "RCRB 2017\n", TextEncoding::utf8},
+        {"UTF-8", observation + japanese_utf8, TextEncoding::utf8},
+        {"Shift_JIS", observation + japanese_sjis, TextEncoding::shift_jis},
+        {"the first that tells", japanese_sjis + japanese_utf8, TextEncoding::shift_jis},
+        {"a line of neither passed over", neither + japanese_sjis, TextEncoding::shift_jis},
+        {"neither alone", neither, TextEncoding::utf8},
+        {"a byte-order mark", "\xef\xbb\xbf" + japanese_sjis, TextEncoding::utf8},
+        {"an observation", "RCRB 201708252030 63 \x8a\xcf\x91\xaa\n", TextEncoding::shift_jis},
+        {"a comment", "# \x8a\xcf\x91\xaa\n" + japanese_utf8, TextEncoding::shift_jis},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        problems.encoding = c.encoding == TextEncoding::utf8 ? TextEncoding::shift_jis
+                                                             : TextEncoding::utf8;
+        read_bytes(c.log);
+        EXPECT_EQ(problems.encoding, c.encoding) << c.what;
+    }
+    // A line of another star is passed over unread: the star's tells.
+    RecordSelection rcrb = every_record;
+    rcrb.star = "RCRB";
+    rcrb.star_length = 4;
+    read_into(table, "SSCYG 2026\x94N 6.0\n" + japanese_utf8, true, rcrb, problems);
+    EXPECT_EQ(problems.encoding, TextEncoding::utf8);
+}
+
 TEST(LogReader, ReadsLinesAcrossTheEndOfABlockAndCountsThem)
 {
     // Blanks move two lines across the first block's end at every offset
