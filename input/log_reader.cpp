@@ -61,13 +61,46 @@ struct LogReading {
 // A line's bytes without its CRs.
 static char clean_line[data_block_size];
 
+// Keeps a line that is not an observation, for its note.
+static void name_problem(LogReading& reading, const LogLine& line)
+{
+    LogProblems& problems = *reading.problems;
+    if (problems.count < log_problems_named) {
+        NamedProblem& named = problems.named[problems.count];
+        named.line = reading.line_number;
+        named.reason_length = describe_problem(line, named.reason);
+    }
+    ++problems.count;
+}
+
+// A line's bytes with its full-width blanks as ASCII ones.
+static char spaced_line[data_block_size];
+
+// A line the selection passes over that it would have picked, were its
+// full-width blanks ASCII ones, is not an observation for that reason: the
+// selection cannot tell what the observer meant.
+static void pass_over(LogReading& reading, const unsigned char* bytes, std::size_t length)
+{
+    if (std::memchr(bytes, 0xE3, length) == nullptr && std::memchr(bytes, 0x81, length) == nullptr)
+        return;
+    const char* text = reinterpret_cast<const char*>(bytes);
+    LogLine spaced;
+    if (!space_full_width_blanks(text, length, spaced_line) ||
+        !split_log_words(spaced_line, length, spaced) || spaced.word_count == 0 ||
+        spaced.words[name_word].bytes[0] == '#' || !is_of_words(spaced, *reading.selection))
+        return;
+    spaced.kind = LineKind::not_observation;
+    spaced.problem = LineProblem::split_by_full_width_blanks;
+    name_problem(reading, spaced);
+}
+
 // Takes the next line: `length` bytes without their LF.
 static void take_line(LogReading& reading, const unsigned char* bytes, std::size_t length)
 {
     ++reading.line_number;
     const RecordSelection& selection = *reading.selection;
     if (!may_be_of_star(bytes, length, selection))
-        return;
+        return pass_over(reading, bytes, length);
     // A CR LF line break leaves its CR at the end; a CR among the words is
     // taken out of a copy of the line.
     while (length > 0 && bytes[length - 1] == carriage_return)
@@ -76,19 +109,12 @@ static void take_line(LogReading& reading, const unsigned char* bytes, std::size
     if (!split_log_words(reinterpret_cast<const char*>(bytes), length, line))
         split_log_words(clean_line, copy_without_carriage_returns(bytes, length, clean_line), line);
     judge_log_words(line);
-    if (line.kind == LineKind::skipped ||
-        (selects_words(selection) && !is_of_words(line, selection)))
+    if (line.kind == LineKind::skipped)
         return;
-    if (line.kind == LineKind::not_observation) {
-        LogProblems& problems = *reading.problems;
-        if (problems.count < log_problems_named) {
-            NamedProblem& named = problems.named[problems.count];
-            named.line = reading.line_number;
-            named.reason_length = describe_problem(line, named.reason);
-        }
-        ++problems.count;
-        return;
-    }
+    if (selects_words(selection) && !is_of_words(line, selection))
+        return pass_over(reading, bytes, length);
+    if (line.kind == LineKind::not_observation)
+        return name_problem(reading, line);
     if (!is_of_dates(line, selection))
         return;
     if (reading.count == observation_max_records) {

@@ -674,8 +674,12 @@ class Faults(Case):
     def test_data_file_that_is_a_directory_or_unreadable(self):
         self.keep_older_plot()
         os.mkdir(os.path.join(self.folder, "folder"))
-        run = self.run_tool(b"folder n 10 20")
+        run = self.run_tool(b"folder n 10 20", env=dict(os.environ, LC_ALL="C"))
         self.assertFailed(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+        # Windows denies the access to a folder; the reason says what it is.
+        reason = b"Is a folder" if WINDOWS else b"Is a directory"
+        self.assertEqual(run.errors.replace(b"\r\n", b"\n"),
+                         b"nightplot: folder: " + reason + b"\n")
         self.put("locked.txt", EXAMPLE)
         os.chmod(os.path.join(self.folder, "locked.txt"), 0)
         os.chmod(self.folder, 0o777)
