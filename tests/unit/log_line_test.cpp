@@ -510,7 +510,7 @@ TEST(LogReader, ALineTheSelectionWouldPickButForItsFullWidthBlanksIsNamed)
                             "SSCYG 201708252020 39 Tny\n"
                             "sscyg\x81\x40"
                             "201708252030\x81\x40"
-                            "40\x81\x40kmr\n"
+                            "40\x81\x40kmr\r\n"
                             "#\xe3\x80\x80SSCYG 201708252040 41 Tny\n"
                             "SSCYG\xe3\x81\x81@ 201708252050 42 Tny\n";
     // clang-format off
