@@ -194,6 +194,11 @@ bool console_uses_shift_jis(std::FILE* console);
 // console or a terminal.
 bool answers_are_typed(std::FILE* input);
 
+// True when `a` and `b` are both the one terminal (on POSIX systems the
+// same terminal device, however each was opened) or both consoles (on
+// Windows, where a process has one console).
+bool same_terminal(std::FILE* a, std::FILE* b);
+
 // Writing to a stream.
 
 // `text` in `encoding` as `stream` takes it: on Windows a name or message in

@@ -19,6 +19,7 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Which streams are consoles: terminals, and what they show.
@@ -88,6 +89,14 @@ bool console_uses_shift_jis(std::FILE* console)
 bool answers_are_typed(std::FILE* input)
 {
     return is_standard_terminal(input);
+}
+
+bool same_terminal(std::FILE* a, std::FILE* b)
+{
+    struct stat first, second;
+    return is_standard_terminal(a) && is_standard_terminal(b) && fstat(fileno(a), &first) == 0 &&
+           fstat(fileno(b), &second) == 0 && S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) &&
+           first.st_rdev == second.st_rdev;
 }
 
 // Writing: the bytes as they are.

@@ -59,6 +59,11 @@ bool answers_are_typed(std::FILE* input)
     return console_handle(input) != nullptr;
 }
 
+bool same_terminal(std::FILE* a, std::FILE* b)
+{
+    return console_handle(a) != nullptr && console_handle(b) != nullptr;
+}
+
 // Writing: console text as UTF-16, in pieces.
 
 // Console text goes out in pieces of at most this many bytes.

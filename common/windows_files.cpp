@@ -34,10 +34,25 @@ std::FILE* open_named(const char* name, NameEncoding encoding, const char* mode,
     return _wfopen(wide_path, wide_mode);
 }
 
-// Windows refuses to open a directory as a file.
+// True when `name` is a folder.  The last error stays as it was.
+static bool names_folder(const char* name, NameEncoding encoding)
+{
+    DWORD error = GetLastError();
+    DWORD attributes = wide_name(name, encoding, wide_path, longest_path)
+                           ? GetFileAttributesW(wide_path)
+                           : INVALID_FILE_ATTRIBUTES;
+    SetLastError(error);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Windows refuses to open a folder as a file, for a denied access: the
+// error says what the name is instead.
 std::FILE* open_for_reading(const char* name, NameEncoding encoding)
 {
-    return open_named(name, encoding, "rb", L"rb");
+    std::FILE* file = open_named(name, encoding, "rb", L"rb");
+    if (file == nullptr && names_folder(name, encoding))
+        SetLastError(folder_error);
+    return file;
 }
 
 void use_binary_mode(std::FILE* stream)

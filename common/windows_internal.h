@@ -25,6 +25,12 @@ extern wchar_t temporary_path[longest_path];
 // rather than a torn file.
 extern volatile LONG last_step_running;
 
+// The error of a folder named as a file to read, which Windows reports as
+// a denied access: a code of the program's own (bit 29 marks one), whose
+// text system_error_text() gives in the user's language as the system's
+// are, "Is a folder".
+constexpr DWORD folder_error = 0x20000000 | 1;
+
 // Files (windows_files.cpp).
 
 // `name` in UTF-16 for the wide Windows calls: from UTF-8, or from the ANSI

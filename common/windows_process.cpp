@@ -43,10 +43,22 @@ int last_system_error()
     return static_cast<int>(GetLastError());
 }
 
+// The program's own error of a folder named as a file, in Japanese for a
+// user whose language is Japanese, else in English.
+static const char* folder_error_text()
+{
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE
+               ? "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\xE3\x83\xBC"
+                 "\xE3\x81\xA7\xE3\x81\x99"  // フォルダーです
+               : "Is a folder";
+}
+
 // The system's message in the user's language, in UTF-8, its final full
 // stop (also a Japanese one) and line break left out.
 const char* system_error_text(int error)
 {
+    if (static_cast<DWORD>(error) == folder_error)
+        return folder_error_text();
     static wchar_t wide[512];
     static char text[3 * 512];
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -1,11 +1,9 @@
 #include "driver/dialogue.h"
 
-#include <cstring>
-#include <iterator>
-
 #include "common/platform.h"
 #include "driver/axis_answer.h"
 #include "driver/data_file.h"
+#include "driver/typed_text.h"
 
 // "\nUTに変換しますか (y/n) ": Shift_JIS for a Japanese console, pipes and
 // files; UTF-8 for a terminal that shows UTF-8.
@@ -178,71 +176,10 @@ static bool read_typed_line(Typing& typing, int question, const char* shown_prom
     return true;
 }
 
-// The first `length` bytes of `text` without the blanks and tabs around
-// them, moved to its start; their length.
-static std::size_t trim_blanks(char* text, std::size_t length)
+// How the person's terminal forms characters of its bytes.
+static TypedEncoding typed_encoding(const Typing& typing)
 {
-    std::size_t first = 0;
-    while (first < length && (text[first] == ' ' || text[first] == '\t'))
-        ++first;
-    while (length > first && (text[length - 1] == ' ' || text[length - 1] == '\t'))
-        --length;
-    std::memmove(text, text + first, length - first);
-    text[length - first] = '\0';
-    return length - first;
-}
-
-// `text` without its first and last byte, when they are `quote`.
-static bool strip_quotes(char* text, std::size_t& length, char quote)
-{
-    if (length < 2 || text[0] != quote || text[length - 1] != quote)
-        return false;
-    std::memmove(text, text + 1, length - 2);
-    length -= 2;
-    text[length] = '\0';
-    return true;
-}
-
-// A name in single quotes as a shell writes it, each ' inside as '\'':
-// without them.
-static std::size_t remove_single_quotes(char* text, std::size_t length)
-{
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] == '\'' && i + 3 < length + 1 && std::memcmp(text + i, "'\\''", 4) == 0)
-            i += 3;
-        text[kept++] = text[i];
-    }
-    text[kept] = '\0';
-    return kept;
-}
-
-// A name with backslash escapes (my\ night.txt): each backslash gives the
-// byte after it.
-static std::size_t remove_backslashes(char* text, std::size_t length)
-{
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] == '\\' && i + 1 < length)
-            ++i;
-        text[kept++] = text[i];
-    }
-    text[kept] = '\0';
-    return kept;
-}
-
-// ~/ at the start of a name: the home folder, when the name still fits.
-static std::size_t expand_home(char* text, std::size_t length, std::size_t size)
-{
-    const char* home = home_folder();
-    if (length < 2 || text[0] != '~' || text[1] != '/' || home == nullptr)
-        return length;
-    std::size_t home_length = std::strlen(home);
-    if (home_length + length - 1 >= size)
-        return length;
-    std::memmove(text + home_length, text + 1, length);  // the NUL too
-    std::memcpy(text, home, home_length);
-    return home_length + length - 1;
+    return console_uses_shift_jis(typing.answers) ? TypedEncoding::shift_jis : TypedEncoding::utf8;
 }
 
 // A typed name as the person meant it: in double quotes, as Explorer's
@@ -250,99 +187,12 @@ static std::size_t expand_home(char* text, std::size_t length, std::size_t size)
 // follow the shell's quoting, also in single quotes or with backslash
 // escapes, as a POSIX terminal pastes a dropped file, and ~/ for the home
 // folder.
-static std::size_t unquote_name(char* text, std::size_t length, std::size_t size)
+static std::size_t typed_name(const Typing& typing, char* line, std::size_t size,
+                              std::size_t length)
 {
-    if (strip_quotes(text, length, '"') || !names_follow_shell_quoting())
-        return length;
-    if (strip_quotes(text, length, '\''))
-        length = remove_single_quotes(text, length);
-    else
-        length = remove_backslashes(text, length);
-    return expand_home(text, length, size);
-}
-
-static unsigned byte_at(const char* text, std::size_t length, std::size_t i)
-{
-    return i < length ? static_cast<unsigned char>(text[i]) : 0u;
-}
-
-// The full-width forms that an IME types, U+FF01 to U+FF5E (EF BC 81 to
-// EF BD 9E in UTF-8), as the ASCII characters 0x21 to 0x7E they stand
-// for, and the ideographic space U+3000 (E3 80 80) as a blank; the length.
-static std::size_t fold_full_width(char* text, std::size_t length)
-{
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < length;) {
-        unsigned first = byte_at(text, length, i);
-        unsigned second = byte_at(text, length, i + 1);
-        unsigned third = byte_at(text, length, i + 2);
-        bool three_bytes = (first & 0xF0u) == 0xE0u && (second & 0xC0u) == 0x80u &&
-                           (third & 0xC0u) == 0x80u;
-        unsigned code = (first & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
-        if (three_bytes && code >= 0xFF01 && code <= 0xFF5E) {
-            text[kept++] = static_cast<char>(code - 0xFF01 + 0x21);
-            i += 3;
-        } else if (three_bytes && code == 0x3000) {
-            text[kept++] = ' ';
-            i += 3;
-        } else {
-            text[kept++] = text[i++];
-        }
-    }
-    text[kept] = '\0';
-    return kept;
-}
-
-// The same forms in Shift_JIS (code page 932): the two bytes of U+FF01 to
-// U+FF5E in order, and 81 40 for the ideographic space.
-static const unsigned short shift_jis_full_width[] = {
-    0x8149, 0xEEFC, 0x8194, 0x8190, 0x8193, 0x8195, 0xEEFB, 0x8169, 0x816A, 0x8196, 0x817B, 0x8143,
-    0x817C, 0x8144, 0x815E, 0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254, 0x8255, 0x8256, 0x8257,
-    0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148, 0x8197, 0x8260, 0x8261, 0x8262, 0x8263,
-    0x8264, 0x8265, 0x8266, 0x8267, 0x8268, 0x8269, 0x826A, 0x826B, 0x826C, 0x826D, 0x826E, 0x826F,
-    0x8270, 0x8271, 0x8272, 0x8273, 0x8274, 0x8275, 0x8276, 0x8277, 0x8278, 0x8279, 0x816D, 0x815F,
-    0x816E, 0x814F, 0x8151, 0x814D, 0x8281, 0x8282, 0x8283, 0x8284, 0x8285, 0x8286, 0x8287, 0x8288,
-    0x8289, 0x828A, 0x828B, 0x828C, 0x828D, 0x828E, 0x828F, 0x8290, 0x8291, 0x8292, 0x8293, 0x8294,
-    0x8295, 0x8296, 0x8297, 0x8298, 0x8299, 0x829A, 0x816F, 0x8162, 0x8170, 0x8160,
-};
-static_assert(std::size(shift_jis_full_width) == 0x7E - 0x21 + 1);
-
-static bool is_shift_jis_lead(unsigned byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// The ASCII character a Shift_JIS pair stands for, or 0.
-static char shift_jis_folded(unsigned pair)
-{
-    if (pair == 0x8140)
-        return ' ';
-    for (std::size_t i = 0; i < std::size(shift_jis_full_width); ++i)
-        if (shift_jis_full_width[i] == pair)
-            return static_cast<char>(0x21 + i);
-    return '\0';
-}
-
-static std::size_t fold_shift_jis_full_width(char* text, std::size_t length)
-{
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < length;) {
-        unsigned first = byte_at(text, length, i);
-        if (is_shift_jis_lead(first) && i + 1 < length) {
-            char folded = shift_jis_folded(first << 8 | byte_at(text, length, i + 1));
-            if (folded != '\0') {
-                text[kept++] = folded;
-            } else {
-                text[kept++] = text[i];
-                text[kept++] = text[i + 1];
-            }
-            i += 2;
-        } else {
-            text[kept++] = text[i++];
-        }
-    }
-    text[kept] = '\0';
-    return kept;
+    TypedEncoding encoding = typed_encoding(typing);
+    NameRules rules{names_follow_shell_quoting(), encoding, home_folder()};
+    return unquote_typed_name(line, trim_typed_blanks(line, length, encoding), size, rules);
 }
 
 // The answer line of the UT and axis questions, folded in the answers'
@@ -353,9 +203,8 @@ static std::size_t typed_answer(const Typing& typing, char* line, std::size_t si
 {
     if (length >= size)
         return length;
-    length = console_uses_shift_jis(typing.answers) ? fold_shift_jis_full_width(line, length)
-                                                    : fold_full_width(line, length);
-    return trim_blanks(line, length);
+    TypedEncoding encoding = typed_encoding(typing);
+    return trim_typed_blanks(line, fold_full_width(line, length, encoding), encoding);
 }
 
 // The answers ended: the message goes on a line of its own on the
@@ -381,7 +230,7 @@ static const char* ask_typed_data_file(Typing& typing, RunSettings& settings, st
                              sizeof line, length))
             return missing_typed_answer(typing);
         if (length < sizeof line)
-            length = unquote_name(line, trim_blanks(line, length), sizeof line);
+            length = typed_name(typing, line, sizeof line, length);
         if (length == 0)
             continue;
         if (!keep_data_file_name(settings, line, length)) {
@@ -413,16 +262,17 @@ static bool ask_typed_answer(Typing& typing, int question, const char* shown_pro
     return true;
 }
 
-// Asks the UT question until the answer starts with y or n, either case.
+// Asks the UT question until the answer says yes or no (read_yes_or_no()).
 static const char* ask_typed_universal_time(Typing& typing, RunSettings& settings)
 {
     static char line[axis_answer_size];
     std::size_t length = 0;
     while (ask_typed_answer(typing, ut_question, ut_prompt(typing.shown), ut_prompt(typing.console),
                             line, sizeof line, length)) {
-        char first = length < sizeof line ? line[0] : '\0';
-        if (first == 'y' || first == 'Y' || first == 'n' || first == 'N') {
-            settings.universal_time = first == 'y' || first == 'Y';
+        YesOrNo said = length < sizeof line ? read_yes_or_no(line, length, typed_encoding(typing))
+                                            : YesOrNo::neither;
+        if (said != YesOrNo::neither) {
+            settings.universal_time = said == YesOrNo::yes;
             return nullptr;
         }
         output_text(typing.shown, yes_or_no);

@@ -8,14 +8,16 @@
 // max_columns.  The first answer missing or refused ends the dialogue.
 //
 // Answers typed by a person at a console or a terminal are a line each,
-// without the blanks around them; an empty line, or a wrong answer after
-// its message, asks the same question again until the answers end.  The
-// data file is opened as soon as it is named; a name in double quotes is
-// taken without them (it may then hold blanks), and where names follow the
-// shell's quoting also one in single quotes or with backslash escapes, and
-// ~/ is the home folder.  The UT answer is yes for y or Y and no for n or
-// N, and anything that starts with one of them; it and the axis answers
-// take the full-width forms of an IME as ASCII, in UTF-8 and in Shift_JIS.
+// without the blanks around them (full-width ones too); an empty line, or
+// a wrong answer after its message, asks the same question again until
+// the answers end.  The data file is opened as soon as it is named; a name
+// in double quotes is taken without them (it may then hold blanks), and
+// where names follow the shell's quoting also one in single quotes or with
+// backslash escapes, and ~/ is the home folder, each read a character at a
+// time in the terminal's encoding (driver/typed_text.h).  The UT answer is
+// yes for y or Y and no for n or N, and anything that starts with one of
+// them or with 「はい」 or 「いいえ」; it and the axis answers take the
+// full-width forms of an IME as ASCII, in UTF-8 and in Shift_JIS.
 // The prompts and slip messages go to the person's terminal; when that is
 // not standard output, standard output gets what piped answers give it.
 #pragma once

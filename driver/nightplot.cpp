@@ -248,9 +248,18 @@ int run_nightplot(int argc, char** argv, std::FILE* input, std::FILE* console_st
 
     // 1-4. The four questions, when the command line gave no data file.  At a
     // console the dialogue opens the data file itself, as soon as it is named.
+    // Typed answers that end have their message on the person's terminal
+    // already: standard error says it again only when it is elsewhere.
     Dialogue dialogue{nullptr, nullptr};
-    if (action == CommandAction::ask)
-        dialogue = ask_settings(input, console, typed_dialogue(input, console), settings);
+    bool errors_on_shown_terminal = false;
+    if (action == CommandAction::ask) {
+        OutputStream& shown = typed_dialogue(input, console);
+        dialogue = ask_settings(input, console, shown, settings);
+        errors_on_shown_terminal = answers_are_typed(input) &&
+                                   same_terminal(shown.stream, error_stream);
+    }
+    if (dialogue.failure != nullptr && errors_on_shown_terminal)
+        return fail(console, dialogue.failure);
     if (dialogue.failure != nullptr)
         return fail_reporting(console, errors, dialogue.failure);
 

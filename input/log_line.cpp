@@ -115,7 +115,122 @@ static LineProblem check_stamp(const LogWord& stamp, int& detail)
     return LineProblem::none;
 }
 
+// A full-width blank: U+3000 in UTF-8 (E3 80 80, whose first byte is no
+// other character's), or in Shift_JIS 81 40, looked for only where the
+// bytes are no UTF-8, since there 81 40 can end another character.
+static bool is_utf8_blank(const unsigned char* bytes, std::size_t length, std::size_t at)
+{
+    return at + 2 < length && bytes[at] == 0xE3 && bytes[at + 1] == 0x80 && bytes[at + 2] == 0x80;
+}
+
+static bool is_shift_jis_lead(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// True when the bytes hold a byte of 0x80 or above that is not in a
+// well-formed UTF-8 sequence (lead byte and continuation bytes alone).
+static bool is_not_utf8(const unsigned char* bytes, std::size_t length)
+{
+    for (std::size_t at = 0; at < length;) {
+        unsigned char byte = bytes[at++];
+        std::size_t more = byte < 0x80    ? 0
+                           : byte >= 0xF0 ? 3
+                           : byte >= 0xE0 ? 2
+                           : byte >= 0xC2 ? 1
+                                          : 4;
+        if (more == 4)
+            return true;
+        for (; more > 0; --more, ++at)
+            if (at >= length || (bytes[at] & 0xC0) != 0x80)
+                return true;
+    }
+    return false;
+}
+
+// The length of the full-width blank at `at`, or 0; `shift_jis` tells how
+// the bytes are read, a Shift_JIS character's two bytes stepped over whole.
+static std::size_t full_width_blank(const unsigned char* bytes, std::size_t length, std::size_t at,
+                                    bool shift_jis)
+{
+    if (!shift_jis)
+        return is_utf8_blank(bytes, length, at) ? 3 : 0;
+    return at + 1 < length && bytes[at] == 0x81 && bytes[at + 1] == 0x40 ? 2 : 0;
+}
+
+// The bytes of the character at `at` as the reading of full-width blanks
+// steps over it.
+static std::size_t step_length(const unsigned char* bytes, std::size_t length, std::size_t at,
+                               bool shift_jis)
+{
+    return shift_jis && is_shift_jis_lead(bytes[at]) && at + 1 < length ? 2 : 1;
+}
+
+bool space_full_width_blanks(const char* line, std::size_t length, char* spaced)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line);
+    bool shift_jis = is_not_utf8(bytes, length);
+    bool found = false;
+    for (std::size_t at = 0; at < length;) {
+        std::size_t blank = full_width_blank(bytes, length, at, shift_jis);
+        std::size_t step = blank > 0 ? blank : step_length(bytes, length, at, shift_jis);
+        if (blank > 0)
+            std::memset(spaced + at, ' ', blank);
+        else
+            std::memcpy(spaced + at, line + at, step);
+        found = found || blank > 0;
+        at += step;
+    }
+    return found;
+}
+
+// True when `word` holds a full-width blank.
+static bool holds_full_width_blank(const LogWord& word)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(word.bytes);
+    bool shift_jis = is_not_utf8(bytes, word.length);
+    for (std::size_t at = 0; at < word.length; at += step_length(bytes, word.length, at, shift_jis))
+        if (full_width_blank(bytes, word.length, at, shift_jis) > 0)
+            return true;
+    return false;
+}
+
+// True when a full-width digit starts at `at`: ０ to ９, EF BC 90 to EF BC 99
+// in UTF-8, 82 4F to 82 58 in Shift_JIS.
+static bool is_full_width_digit(const unsigned char* bytes, std::size_t length, std::size_t at)
+{
+    if (at + 2 < length && bytes[at] == 0xEF && bytes[at + 1] == 0xBC && bytes[at + 2] >= 0x90 &&
+        bytes[at + 2] <= 0x99)
+        return true;
+    return at + 1 < length && bytes[at] == 0x82 && bytes[at + 1] >= 0x4F && bytes[at + 1] <= 0x58;
+}
+
+// The words a refused line was judged on, up to the one whose problem it has.
+static int words_judged(const LogLine& line)
+{
+    int judged = line.problem == LineProblem::no_stamp ? 1
+                 : line.problem == LineProblem::stamp_not_digits ||
+                         line.problem == LineProblem::stamp_not_a_date ||
+                         line.problem == LineProblem::stamp_hour ||
+                         line.problem == LineProblem::stamp_minute
+                     ? 2
+                     : 3;
+    return judged < line.word_count ? judged : line.word_count;
+}
+
+static void judge_words(LogLine& out);
+
 void judge_log_words(LogLine& out)
+{
+    judge_words(out);
+    if (out.kind != LineKind::not_observation)
+        return;
+    for (int word = 0; word < words_judged(out); ++word)
+        if (holds_full_width_blank(out.words[word]))
+            return refuse(out, LineProblem::split_by_full_width_blanks);
+}
+
+static void judge_words(LogLine& out)
 {
     out.kind = LineKind::observation;
     out.problem = LineProblem::none;
@@ -152,6 +267,8 @@ void judge_log_words(LogLine& out)
             break;
         }
     }
+    if (is_full_width_digit(bytes, value.length, at))
+        return refuse(out, LineProblem::value_in_full_width_digits);
     if (digits == 0)
         return refuse(out, LineProblem::value_without_digits);
     std::size_t number_length = at - number;
@@ -270,6 +387,13 @@ std::size_t describe_problem(const LogLine& line, char* text)
         break;
     case LineProblem::value_with_two_points:
         place = put_text(put_quoted(put_text(place, "the value "), value), " has two points");
+        break;
+    case LineProblem::value_in_full_width_digits:
+        place = put_text(put_quoted(put_text(place, "the value "), value),
+                         " is in full-width digits");
+        break;
+    case LineProblem::split_by_full_width_blanks:
+        place = put_text(place, "the line is split by full-width blanks");
         break;
     case LineProblem::value_going_on:
         place = put_text(put_quoted(put_text(place, "the value "), value), " has ");

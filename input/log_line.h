@@ -16,7 +16,11 @@
 // are decoded as a data file's value field is (decode_observation()), so a
 // plain value is the same float in both readings.
 //
-// Every other line is not an observation, for the reason it is given.
+// Every other line is not an observation, for the reason it is given.  A
+// line typed with an IME on is read no other way, but its reason says what
+// happened: a value in full-width digits (０ to ９, in UTF-8 or Shift_JIS),
+// or a full-width blank (U+3000) in the words the line was judged on,
+// which a word holds as any other byte.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +41,8 @@ enum class LineProblem : unsigned char {
     value_without_digits,
     value_with_two_points,
     value_going_on,  // a byte that is no mark after the number
+    value_in_full_width_digits,
+    split_by_full_width_blanks,
 };
 
 struct LogWord {
@@ -72,6 +78,12 @@ void read_log_line(const char* line, std::size_t length, LogLine& out);
 // tells what the split line is.
 bool split_log_words(const char* line, std::size_t length, LogLine& out);
 void judge_log_words(LogLine& out);
+
+// Writes `length` bytes of `line` into `spaced` (of as many bytes) with
+// each full-width blank as as many ASCII blanks: the line the observer
+// meant, its words at the same places.  False, with `spaced` unfinished,
+// when the line holds none.
+bool space_full_width_blanks(const char* line, std::size_t length, char* spaced);
 
 // The reason a line is not an observation, such as "the time stamp 'Feb.'
 // is not 12 digits", into `text`, which has reason_text_size bytes; its

@@ -9,26 +9,40 @@ static bool is_blank(unsigned char byte)
     return byte == ' ' || byte == '\t';
 }
 
-// False when the line cannot be of the selection's star: a quick look at
-// its first bytes, which passes every line whose first word may be the
-// name once its CRs are dropped.
-static bool may_be_of_star(const unsigned char* line, std::size_t length,
-                           const RecordSelection& selection)
+// What a quick look at a line's first bytes tells of its star.
+enum class StarLook {
+    other,    // it cannot be the selection's star
+    may_be,   // its first word may be the name once its CRs are dropped
+    blanked,  // a full-width blank's first byte (E3 in UTF-8, 81 in
+              // Shift_JIS) starts it or follows the name: it may be the
+              // star's were its full-width blanks ASCII ones
+};
+
+static bool may_start_full_width_blank(unsigned char byte)
+{
+    return byte == 0xE3 || byte == 0x81;
+}
+
+static StarLook look_for_star(const unsigned char* line, std::size_t length,
+                              const RecordSelection& selection)
 {
     if (selection.star == nullptr || length == 0)
-        return true;
+        return StarLook::may_be;
     if (is_blank(line[0]) || line[0] == carriage_return)
-        return true;
+        return StarLook::may_be;
     if (length < selection.star_length)
-        return false;
+        return StarLook::other;
     for (std::size_t i = 0; i < selection.star_length; ++i) {
         if (line[i] == carriage_return)
-            return true;
+            return StarLook::may_be;
         if (!word_is(reinterpret_cast<const char*>(line + i), 1, selection.star + i, 1))
-            return false;
+            return i == 0 && may_start_full_width_blank(line[0]) ? StarLook::blanked
+                                                                 : StarLook::other;
     }
-    return length == selection.star_length || is_blank(line[selection.star_length]) ||
-           line[selection.star_length] == carriage_return;
+    std::size_t end = selection.star_length;
+    if (length == end || is_blank(line[end]) || line[end] == carriage_return)
+        return StarLook::may_be;
+    return may_start_full_width_blank(line[end]) ? StarLook::blanked : StarLook::other;
 }
 
 static bool is_of_words(const LogLine& line, const RecordSelection& selection)
@@ -62,39 +76,85 @@ struct LogReading {
 // A line's bytes without its CRs.
 static char clean_line[data_block_size];
 
+// Keeps a line that is not an observation, for its note.
+static void name_problem(LogReading& reading, const LogLine& line)
+{
+    LogProblems& problems = *reading.problems;
+    if (problems.count < log_problems_named) {
+        NamedProblem& named = problems.named[problems.count];
+        named.line = reading.line_number;
+        named.reason_length = describe_problem(line, named.reason);
+    }
+    ++problems.count;
+}
+
+// A line's bytes with its full-width blanks as ASCII ones.
+static char spaced_line[data_block_size];
+
+// A line the selection passes over that it would have picked, were its
+// full-width blanks ASCII ones, is not an observation for that reason: the
+// selection cannot tell what the observer meant.  Only a blank among its
+// first `span` bytes can change the words the selection looks at.
+static void pass_over(LogReading& reading, const unsigned char* bytes, std::size_t length,
+                      std::size_t span)
+{
+    if (std::memchr(bytes, 0xE3, span) == nullptr && std::memchr(bytes, 0x81, span) == nullptr)
+        return;
+    const char* text = reinterpret_cast<const char*>(bytes);
+    LogLine spaced;
+    if (!space_full_width_blanks(text, length, spaced_line) ||
+        !split_log_words(spaced_line, length, spaced) || spaced.word_count == 0 ||
+        spaced.words[name_word].bytes[0] == '#' || !is_of_words(spaced, *reading.selection))
+        return;
+    spaced.kind = LineKind::not_observation;
+    spaced.problem = LineProblem::split_by_full_width_blanks;
+    name_problem(reading, spaced);
+}
+
+// The bytes of a line split from `split` up to the end of its last word
+// read: a blank after them changes none of the words read.
+static std::size_t words_length(const LogLine& line, const char* split)
+{
+    if (line.word_count == 0)
+        return 0;
+    const LogWord& last = line.words[line.word_count - 1];
+    return static_cast<std::size_t>(last.bytes + last.length - split);
+}
+
 // Takes the next line: `length` bytes without their LF.
 static void take_line(LogReading& reading, const unsigned char* bytes, std::size_t length)
 {
     ++reading.line_number;
     const RecordSelection& selection = *reading.selection;
-    if (!may_be_of_star(bytes, length, selection))
+    StarLook star = look_for_star(bytes, length, selection);
+    // A CR LF line break leaves its CR at the end; a CR among the words is
+    // taken out of a copy of the line.
+    if (star != StarLook::other)
+        while (length > 0 && bytes[length - 1] == carriage_return)
+            --length;
+    if (star == StarLook::other)
         return;
     // Only a line read for its words tells, so that the lines of other
     // stars stay passed over at their first bytes.
     if (!reading.encoding_told)
         reading.encoding_told = tells_text_encoding(reinterpret_cast<const char*>(bytes), length,
                                                     reading.problems->encoding);
-    // A CR LF line break leaves its CR at the end; a CR among the words is
-    // taken out of a copy of the line.
-    while (length > 0 && bytes[length - 1] == carriage_return)
-        --length;
+    if (star == StarLook::blanked)
+        return pass_over(reading, bytes, length, length);
     LogLine line;
-    if (!split_log_words(reinterpret_cast<const char*>(bytes), length, line))
+    const char* split = reinterpret_cast<const char*>(bytes);
+    if (!split_log_words(split, length, line)) {
+        split = clean_line;
         split_log_words(clean_line, copy_without_carriage_returns(bytes, length, clean_line), line);
-    judge_log_words(line);
-    if (line.kind == LineKind::skipped ||
-        (selects_words(selection) && !is_of_words(line, selection)))
-        return;
-    if (line.kind == LineKind::not_observation) {
-        LogProblems& problems = *reading.problems;
-        if (problems.count < log_problems_named) {
-            NamedProblem& named = problems.named[problems.count];
-            named.line = reading.line_number;
-            named.reason_length = describe_problem(line, named.reason);
-        }
-        ++problems.count;
-        return;
     }
+    judge_log_words(line);
+    if (line.kind == LineKind::skipped)
+        return;
+    if (selects_words(selection) && !is_of_words(line, selection))
+        return pass_over(reading, bytes, length,
+                         split == clean_line ? length : words_length(line, split));
+    if (line.kind == LineKind::not_observation)
+        return name_problem(reading, line);
     if (!is_of_dates(line, selection))
         return;
     if (reading.count == observation_max_records) {

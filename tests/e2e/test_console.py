@@ -252,6 +252,30 @@ class Console(tool_tests.Case):
         self.assertEqual(self.status(lines), 1)
         self.assertIn("Missing answer.", lines)
         self.assertFalse(any(line.startswith(PROMPTS[3]) and "Missing" in line for line in lines))
+        # Standard error is the console too: it does not say it again.
+        self.assertEqual(sum("Missing answer." in line for line in lines), 1, lines)
+
+    def test_a_folder_named_and_a_japanese_ut_answer(self):
+        # Windows denies a folder's opening; the reason says what it is, in
+        # the user's language, as the system's reasons are.  「はい」 is yes.
+        expected = self.piped_plot_file(b"night.txt y 16 40")
+        screen = self.start("night.txt", 932)
+        try:
+            os.mkdir(os.path.join(self.folder, "obs"))
+            screen.wait_for(PROMPTS[0].rstrip())
+            screen.type("obs")
+            screen.wait_for("Cannot open input file obs: フォルダーです.")
+            screen.wait_for_count(PROMPTS[0].rstrip(), 2)
+            screen.type("night.txt")
+            for wanted, typed in (("(y/n)", "はい"), (PROMPTS[2], "16"), (PROMPTS[3], "40")):
+                screen.wait_for(wanted.rstrip())
+                screen.type(typed)
+            lines = screen.wait_for("STATUS=")
+        finally:
+            screen.close()
+        self.assertEqual(self.status(lines), 0)
+        with open(os.path.join(self.folder, "lc.txt"), "rb") as f:
+            self.assertEqual(f.read(), expected)
 
     def test_log_words_in_the_logs_encoding(self):
         # The words a note quotes from a UTF-8 or a Shift_JIS log read right

@@ -254,6 +254,26 @@ class NotObservations(Case):
             b"the time stamp '2006020521' is not 12 digits\n"))
 
 
+    def test_a_log_typed_with_the_ime_on_gets_reasons_that_say_so(self):
+        # Full-width digits, and full-width blanks in UTF-8 and in Shift_JIS:
+        # still no observations, whatever the selection that would pick them.
+        log = ("RCRB 201708252030 63 Tny\n"
+               "RCRB 201708252040 ３８ Tny\n"
+               "RCRB　201708252050　64　Tny\n").encode() + b"RCRB\x81\x40201708252100 65 Tny\n"
+        reasons = (b"nightplot: log.txt:2: not an observation: "
+                   + "the value '３８' is in full-width digits\n".encode() +
+                   b"nightplot: log.txt:3: not an observation: the line is split by full-width blanks\n"
+                   b"nightplot: log.txt:4: not an observation: the line is split by full-width blanks\n")
+        for selection, errors in (([], reasons), (["--star", "rcrb"], reasons),
+                                  (["--observer", "Tny"], reasons),
+                                  (["--star", "CHCYG"], b"nightplot: log.txt: no records of CHCYG\n")):
+            with self.subTest(selection=selection):
+                run = self.run_tool(["--log"] + selection + ["log.txt"], log)
+                self.assertEqual(run.errors, lines(errors))
+                if run.status == 0:
+                    self.assertTrue(run.console.startswith(lines(b"  20.50   6.300 \n\nY max=")))
+
+
 # A log whose words tell its encoding, in UTF-8, and the lines its notes
 # show where the log's words are shown as they are meant: a time stamp of
 # Japanese words (表 has the trail byte 0x5C in Shift_JIS) and one with a

@@ -362,6 +362,16 @@ class Dialogue(Case):
         run = self.run_tool(b"nothing.txt n 10 20")
         self.assertFailed(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
 
+    def test_a_folder_as_the_data_file_is_named_so(self):
+        # Windows denies the opening of a folder; the reason says what it is.
+        self.keep_older_plot()
+        os.mkdir(os.path.join(self.folder, "folder"))
+        run = self.run_tool(b"folder n 10 20", env=dict(os.environ, LC_ALL="C"))
+        self.assertFailed(run, ALL_PROMPTS + b"Cannot open input file. 0\n")
+        reason = b"Is a folder" if WINDOWS else b"Is a directory"
+        self.assertEqual(run.errors.replace(b"\r\n", b"\n"),
+                         b"nightplot: folder: " + reason + b"\n")
+
     def test_the_name_ends_at_the_first_blank(self):
         # "data .txt": the name is "data" and ".txt" answers the UT question.
         run = self.run_tool(b"data .txt 10 20", EXAMPLE, name="data")

@@ -9,10 +9,13 @@ the screen, the exit status and lc.txt against the bytes of a piped run.
 
 import argparse
 import os
+import pty
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import tool_tests
@@ -48,14 +51,14 @@ class Terminal(tool_tests.Case):
         os.remove(path)
         return plot
 
-    def screen(self, locale):
+    def screen(self, locale, shell_line='"$0"'):
         # The typed answers' history goes to the test's own home folder.
         environment = dict(os.environ, LANG=locale, LC_ALL=locale, TERM="xterm",
                            HOME=self.folder)
         for name in ("XDG_STATE_HOME", "NIGHTPLOT_HISTORY"):
             environment.pop(name, None)
         environment.pop("TMUX", None)
-        command = ["sh", "-c", '"$0"; echo "STATUS=$?"', TOOL]
+        command = ["sh", "-c", shell_line + '; echo "STATUS=$?"', TOOL]
         screen = Screen(self.folder, command, environment)
         self.addCleanup(screen.close)
         return screen
@@ -87,7 +90,8 @@ class Terminal(tool_tests.Case):
                 screen.close()
 
     def test_ut_answers_by_their_first_letter(self):
-        for answer, ut in (("Y", True), ("yes", True), ("n ええと", False), ("Ｎ", False)):
+        for answer, ut in (("Y", True), ("yes", True), ("n ええと", False), ("Ｎ", False),
+                           ("はい", True), ("　いいえ　", False), ("ｙ", True)):
             with self.subTest(answer=answer):
                 expected = self.piped_plot_file(ut)
                 screen = self.screen("C.UTF-8")
@@ -111,6 +115,62 @@ class Terminal(tool_tests.Case):
         # The message has a line of its own, after the prompt's.
         self.assertIn("Missing answer.", lines)
         self.assertIsNone(self.plot_file())
+
+    def test_missing_answer_said_once_on_the_terminal(self):
+        # Standard error says it again only when it is not the terminal the
+        # dialogue is on; standard output elsewhere gets its own line.
+        for shell_line, screen_lines, error_file, output_file in (
+                ('"$0"', 1, None, None),
+                ('"$0" 2>errors.txt', 1, b"nightplot: Missing answer.\n", None),
+                ('"$0" >out.txt', 1, None, b"Missing answer.\n"),
+                ('"$0" >out.txt 2>errors.txt', 1, b"nightplot: Missing answer.\n",
+                 b"Missing answer.\n")):
+            with self.subTest(shell_line=shell_line):
+                screen = self.screen("C.UTF-8", shell_line)
+                screen.wait_for(DATA_PROMPT.rstrip())
+                screen.tmux("send-keys", "-t", "0", "C-d")
+                lines = screen.wait_for("STATUS=")
+                self.assertEqual(self.status(lines), "STATUS=1")
+                self.assertEqual(screen.count("Missing answer."), screen_lines, lines)
+                for name, wanted in (("errors.txt", error_file), ("out.txt", output_file)):
+                    path = os.path.join(self.folder, name)
+                    if wanted is not None:
+                        with open(path, "rb") as f:
+                            self.assertTrue(f.read().endswith(wanted), name)
+                        os.remove(path)
+                screen.close()
+
+    def test_missing_answer_on_another_terminal_for_standard_error(self):
+        # Two ptys: the dialogue's, and another one that standard error goes to.
+        dialogue, dialogue_end = pty.openpty()
+        errors, errors_end = pty.openpty()
+        child = subprocess.Popen([TOOL], stdin=dialogue_end, stdout=dialogue_end,
+                                 stderr=errors_end, cwd=self.folder, start_new_session=True,
+                                 env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                                          TERM="dumb", HOME=self.folder))
+        os.close(dialogue_end)
+        os.close(errors_end)
+        shown = read_until(dialogue, b"", b"data file name =")
+        os.write(dialogue, b"\x04")
+        self.assertEqual(child.wait(timeout=60), 1)
+        self.assertEqual(read_until(errors, b"", b"\n"), b"nightplot: Missing answer.\r\n")
+        self.assertEqual(read_until(dialogue, shown, b"Missing answer.").count(b"Missing"), 1)
+        os.close(dialogue)
+        os.close(errors)
+
+
+def read_until(leader, shown, wanted):
+    """What the pty `leader` shows once `wanted` is among it; fails after a minute."""
+    deadline = time.monotonic() + 60
+    while wanted not in shown:
+        assert time.monotonic() < deadline, "%r never appeared in %r" % (wanted, shown)
+        ready, _, _ = select.select([leader], [], [], 1)
+        if ready:
+            try:
+                shown += os.read(leader, 4096)
+            except OSError:  # the other end closed, with nothing more to read
+                time.sleep(0.1)
+    return shown
 
 
 def main():

@@ -388,7 +388,7 @@ class Typing(tool_tests.Case):
     def test_dropped_and_shell_quoted_names(self):
         self.put("night.txt", example("night.txt"), folder=self.home)
         for typed in ("'%s/my night.txt' " % self.work, "my\\ night.txt", "'it'\\''s.txt'",
-                      '"my night.txt"', "~/night.txt"):
+                      '"my night.txt"', "~/night.txt", "　night.txt　", "'my night.txt'　"):
             with self.subTest(typed=typed):
                 screen = self.screen()
                 screen.wait_for(DATA_PROMPT.rstrip())
@@ -449,18 +449,8 @@ class Typing(tool_tests.Case):
         installed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE).stdout.split()
         self.assertIn(b"ja_JP.sjis", installed, "no ja_JP.SJIS locale: run tests/setup")
         _, expected = self.piped_run(b"night.txt y 16 40")
-        leader, follower = pty.openpty()
-        child = subprocess.Popen([TOOL], stdin=follower, stdout=follower, stderr=follower,
-                                 cwd=self.work, env=self.environment("ja_JP.SJIS", TERM="dumb"),
-                                 start_new_session=True)
-        os.close(follower)
-        shown = b""
-        for wanted, typed in ((b"data file name", "night.txt"), (b"(y/n)", "ｙ"),
-                              (b"y axis =", "１６"), (b"x axis =", "４０")):
-            shown = self.read_until(leader, shown, wanted)
-            os.write(leader, typed.encode("shift_jis") + b"\r")
-        self.assertEqual(child.wait(timeout=60), 0)
-        os.close(leader)
+        status, shown = self.shift_jis_run(("night.txt", "ｙ", "１６", "４０"))
+        self.assertEqual(status, 0)
         self.assertIn(UT_PROMPT.encode("shift_jis"), shown)
         self.assertEqual(self.take_plot_file(), expected)
 
@@ -472,6 +462,45 @@ class Typing(tool_tests.Case):
             if ready:
                 shown += os.read(leader, 4096)
         return shown
+
+    def test_shift_jis_names_as_typed(self):
+        # A 0x5C second byte (表 95 5C, ソ 83 5C, 能 94 5C) is no backslash,
+        # and an IME's full-width blank after a name goes as a blank does.
+        installed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE).stdout.split()
+        self.assertIn(b"ja_JP.sjis", installed, "no ja_JP.SJIS locale: run tests/setup")
+        for name in ("表.txt", "ソース.txt", "能登 観測.txt"):
+            with open(os.path.join(os.fsencode(self.work), name.encode("shift_jis")), "wb") as f:
+                f.write(example("night.txt"))
+        _, expected = self.piped_run(b"night.txt y 16 40")
+        typed_names = ["表.txt", "ソース.txt", "'能登 観測.txt'", '"能登 観測.txt"',
+                       "表.txt　", "　ソース.txt "]
+        # libedit drops a backslash typed at a Shift_JIS terminal (it reads
+        # 0x5C as U+00A5 there): the escaped name is typed only without it.
+        if not LINE_EDITOR:
+            typed_names.append("能登\\ 観測.txt")
+        for typed in typed_names:
+            with self.subTest(typed=typed):
+                status, shown = self.shift_jis_run((typed, "はい", "16", "40"))
+                self.assertNotIn(b"Cannot open", shown)
+                self.assertEqual(status, 0)
+                self.assertEqual(self.take_plot_file(), expected)
+
+    def shift_jis_run(self, answers):
+        """The tool at a Shift_JIS terminal (a pty at ja_JP.SJIS), each
+        answer typed in Shift_JIS after its prompt; its status and screen."""
+        leader, follower = pty.openpty()
+        child = subprocess.Popen([TOOL], stdin=follower, stdout=follower, stderr=follower,
+                                 cwd=self.work, env=self.environment("ja_JP.SJIS", TERM="dumb"),
+                                 start_new_session=True)
+        os.close(follower)
+        shown = b""
+        for wanted, typed in zip((b"data file name", b"(y/n)", b"y axis =", b"x axis ="),
+                                 answers):
+            shown = self.read_until(leader, shown, wanted)
+            os.write(leader, typed.encode("shift_jis") + b"\r")
+        status = child.wait(timeout=60)
+        os.close(leader)
+        return status, shown
 
 
 def main():

@@ -134,6 +134,34 @@ TEST(LogLine, ReadsEachLineAsTheObserverMeantIt)
          "the value '6?3' has byte 0x01 after its number"},
         {"X 201708252030 6\xe2\x80\x93" "3", refused, 0, 0, 0, false, false,
          "the value '6\xe2\x80\x93" "3' has byte 0xE2 after its number"},
+        // Typed with the IME on: full-width digits (３８ in UTF-8 and in
+        // Shift_JIS, and after a digit), full-width blanks in the words judged.
+        {"X 201708252030 \xef\xbc\x93\xef\xbc\x98 Tny", refused, 0, 0, 0, false, false,
+         "the value '\xef\xbc\x93\xef\xbc\x98' is in full-width digits"},
+        {"X 201708252030 <\x82\x52\x82\x57", refused, 0, 0, 0, false, false,
+         "the value '<\x82\x52\x82\x57' is in full-width digits"},
+        {"X 201708252030 3\xef\xbc\x98", refused, 0, 0, 0, false, false,
+         "the value '3\xef\xbc\x98' is in full-width digits"},
+        {"X 201708252030 \xef\xbc\x9c" "38", refused, 0, 0, 0, false, false,  // ＜ is no '<'
+         "the value '\xef\xbc\x9c" "38' has no digits"},
+        {"SSCYG\xe3\x80\x80" "201708252010\xe3\x80\x80" "38", refused, 0, 0, 0, false, false,
+         "the line is split by full-width blanks"},
+        {"SSCYG 201708252010\xe3\x80\x80" "38 Tny", refused, 0, 0, 0, false, false,
+         "the line is split by full-width blanks"},
+        {"SSCYG\x81\x40" "201708252010 38", refused, 0, 0, 0, false, false,
+         "the line is split by full-width blanks"},
+        {"SSCYG 201708252010 38\x81\x40" "Tny", refused, 0, 0, 0, false, false,
+         "the line is split by full-width blanks"},
+        // Only the words judged count: a blank in the observer or a remark,
+        // and 81 40 ending a UTF-8 character (ぁ@), are no reason.
+        {"SSCYG 201708252010 3.8.1 T\xe3\x80\x80ny", refused, 0, 0, 0, false, false,
+         "the value '3.8.1' has two points"},
+        {"SSCYG 201708252010 38 Tny \xe3\x80\x80", seen, 825, 20.166666f, 3.8f, false, false, ""},
+        {"SSCYG 201708252010 38\xe3\x81\x81@", refused, 0, 0, 0, false, false,
+         "the value '38\xe3\x81\x81@' has byte 0xE3 after its number"},
+        // In Shift_JIS, 81 40 stepped over as a character's second byte and '@'.
+        {"SSCYG 201708252010 38\x89\x81\x40", refused, 0, 0, 0, false, false,
+         "the value '38\x89\x81@' has byte 0x89 after its number"},
         {"X 12345678901234567890abcdefghij 6", refused, 0, 0, 0, false, false,
          "the time stamp '12345678901234567890abcd...' is not 12 digits"},
         // A word cut before a character's continuation bytes.
@@ -504,6 +532,51 @@ TEST(LogReader, KeepsOnlyTheSelectedRecords)
         EXPECT_EQ(r.result.count, c.count) << name;
         EXPECT_EQ(r.echo, c.echo) << name;
         EXPECT_EQ(problems.count, c.problems) << name;
+    }
+}
+
+TEST(LogReader, ALineTheSelectionWouldPickButForItsFullWidthBlanksIsNamed)
+{
+    const std::string log = "SSCYG\xe3\x80\x80"
+                            "201708252010\xe3\x80\x80"
+                            "38\xe3\x80\x80Tny\n"
+                            "RCRB\xe3\x80\x80"
+                            "201708252010\xe3\x80\x80"
+                            "61\xe3\x80\x80kmr\n"
+                            "SSCYG 201708252020 39 Tny\n"
+                            "sscyg\x81\x40"
+                            "201708252030\x81\x40"
+                            "40\x81\x40kmr\r\n"
+                            "#\xe3\x80\x80SSCYG 201708252040 41 Tny\n"
+                            "SSCYG\xe3\x81\x81@ 201708252050 42 Tny\n";
+    // clang-format off
+    struct { const char* star; const char* observer; int count; std::vector<long long> lines; }
+        cases[] = {
+        {"SSCYG", nullptr, 1, {1, 4}},
+        {nullptr, "Tny", 2, {1}},  // line 6, of the star SSCYGぁ@, is an observation
+        {"SSCYG", "kmr", 0, {4}},
+        {"RCRB", nullptr, 0, {2}},
+        {"VSTAR", nullptr, 0, {}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        RecordSelection selection = every_record;
+        if (c.star != nullptr)
+            selection.star = c.star, selection.star_length = std::strlen(c.star);
+        if (c.observer != nullptr)
+            selection.observer = c.observer, selection.observer_length = std::strlen(c.observer);
+        Reading r = read_bytes(log, true, selection);
+        std::string name = std::string(c.star ? c.star : "-") + "/" +
+                           (c.observer ? c.observer : "-");
+        EXPECT_EQ(r.result.count, c.count) << name;
+        ASSERT_EQ(problems.count, static_cast<long long>(c.lines.size())) << name;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            const NamedProblem& named = problems.named[i];
+            EXPECT_EQ(named.line, c.lines[i]) << name;
+            EXPECT_EQ(std::string(named.reason, named.reason_length),
+                      "the line is split by full-width blanks")
+                << name;
+        }
     }
 }
 
