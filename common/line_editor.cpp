@@ -147,12 +147,23 @@ static Key decode_escape(const char* bytes, std::size_t count)
         const char* sequence;
         KeyKind kind;
     } known[] = {
-        {"[A", KeyKind::previous}, {"OA", KeyKind::previous}, {"[B", KeyKind::next},
-        {"OB", KeyKind::next},     {"[C", KeyKind::right},    {"OC", KeyKind::right},
-        {"[D", KeyKind::left},     {"OD", KeyKind::left},     {"[H", KeyKind::home},
-        {"OH", KeyKind::home},     {"[1~", KeyKind::home},    {"[7~", KeyKind::home},
-        {"[F", KeyKind::end},      {"OF", KeyKind::end},      {"[4~", KeyKind::end},
-        {"[8~", KeyKind::end},     {"[3~", KeyKind::delete_forward},
+        {"[A", KeyKind::previous},
+        {"OA", KeyKind::previous},
+        {"[B", KeyKind::next},
+        {"OB", KeyKind::next},
+        {"[C", KeyKind::right},
+        {"OC", KeyKind::right},
+        {"[D", KeyKind::left},
+        {"OD", KeyKind::left},
+        {"[H", KeyKind::home},
+        {"OH", KeyKind::home},
+        {"[1~", KeyKind::home},
+        {"[7~", KeyKind::home},
+        {"[F", KeyKind::end},
+        {"OF", KeyKind::end},
+        {"[4~", KeyKind::end},
+        {"[8~", KeyKind::end},
+        {"[3~", KeyKind::delete_forward},
     };
     for (const auto& entry : known)
         if (std::strlen(entry.sequence) == size - 1 &&

@@ -58,7 +58,10 @@ class Typing(tool_tests.Case):
         self.history = os.path.join(self.home, ".local", "state", "nightplot", "history")
 
     def put(self, name, data, folder=None):
-        with open(os.path.join(folder or self.work, name), "wb") as f:
+        folder = folder or self.work
+        if isinstance(name, bytes):  # a name in another encoding than the test's
+            folder = os.fsencode(folder)
+        with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
 
     def environment(self, locale="C.UTF-8", **more):
@@ -379,9 +382,10 @@ class Typing(tool_tests.Case):
         self.assertIn("0 other.txt", kept)
 
     def row_of(self, screen, text):
-        """The last row of the window that holds `text` (no row is joined)."""
-        rows = screen.tmux("capture-pane", "-p").split("\n")
-        return [row.rstrip() for row in rows if text in row][-1]
+        """The last row of the window that holds `text` (no row is joined),
+        or "" while none does."""
+        rows = [row.rstrip() for row in screen.tmux("capture-pane", "-p").split("\n")]
+        return ([row for row in rows if text in row] or [""])[-1]
 
     def cursor_column(self, screen):
         return int(screen.tmux("display-message", "-p", "-t", "0", "#{cursor_x}"))
@@ -577,6 +581,68 @@ class Typing(tool_tests.Case):
         os.close(leader)
         self.assertIn(UT_PROMPT.encode("shift_jis"), shown)
         self.assertEqual(self.take_plot_file(), expected)
+
+    def shift_jis_run(self, steps):
+        """A run at a Shift_JIS terminal (a pty of the test's own, TERM=xterm)
+        that writes each step's bytes once its wanted bytes are shown; its
+        status and everything it showed."""
+        leader, follower = pty.openpty()
+        child = subprocess.Popen([TOOL], stdin=follower, stdout=follower, stderr=follower,
+                                 cwd=self.work, env=self.environment("ja_JP.SJIS"),
+                                 start_new_session=True)
+        os.close(follower)
+        shown = b""
+        try:
+            for wanted, typed in steps:
+                shown = self.read_until(leader, shown, wanted)
+                os.write(leader, typed)
+            status = child.wait(timeout=60)
+            while select.select([leader], [], [], 0.2)[0]:
+                try:
+                    shown += os.read(leader, 4096)
+                except OSError:  # the pty is gone with the run
+                    break
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+            os.close(leader)
+        return status, shown
+
+    @needs_line_editor
+    def test_shift_jis_keys_and_backslashes(self):
+        # Home, Delete and End at a Shift_JIS terminal (their sequences hold
+        # 0x7E), a typed backslash kept, 能's trail byte 0x5C taken with it,
+        # and Backspace over a full-width digit.  The history keeps the
+        # taken answers in UTF-8.
+        name = "能登\\ 観測.txt"
+        self.put(name.encode("cp932"), example("night.txt"))
+        _, expected = self.piped_run(b"night.txt y 16 40")
+        home, delete, end = b"\033[1~", b"\033[3~", b"\033[4~"
+        status, shown = self.shift_jis_run((
+            (b"data file name", ("x'%s'" % name).encode("cp932") + home + delete + end + b"\r"),
+            (b"(y/n)", "ｙ".encode("cp932") + b"\r"),
+            (b"y axis =", "１６６".encode("cp932") + b"\x7f\r"),
+            (b"x axis =", b"40\r")))
+        self.assertEqual(status, 0, shown.decode("cp932", "replace"))
+        self.assertNotIn(b"Cannot open", shown)
+        self.assertEqual(self.take_plot_file(), expected)
+        self.assertEqual(self.history_lines(), ["0 '%s'" % name, "1 ｙ", "2 １６", "3 40"])
+
+    @needs_line_editor
+    def test_a_shift_jis_terminal_recalls_the_utf8_history(self):
+        # ソース.txt: ソ ends in 0x5C.  Recalled from the UTF-8 history, it is
+        # shown and opened in Shift_JIS; kept again in UTF-8, once.
+        self.put("ソース.txt".encode("cp932"), example("night.txt"))
+        os.makedirs(os.path.dirname(self.history), mode=0o700)
+        with open(self.history, "w", encoding="utf-8") as f:
+            f.write('0 "ソース.txt"\n')
+        status, shown = self.shift_jis_run((
+            (b"data file name", b"\033[A\r"), (b"(y/n)", b"y\r"), (b"y axis =", b"16\r"),
+            (b"x axis =", b"40\r")))
+        self.assertEqual(status, 0, shown.decode("cp932", "replace"))
+        self.assertIn('"ソース.txt"'.encode("cp932"), shown)
+        self.assertEqual(self.history_lines(), ['0 "ソース.txt"', "1 y", "2 16", "3 40"])
 
     def read_until(self, leader, shown, wanted):
         deadline = time.monotonic() + 60

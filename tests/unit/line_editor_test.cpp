@@ -31,7 +31,10 @@ public:
             freelocale(locale_);
         }
     }
-    bool ready() const { return locale_ != static_cast<locale_t>(0); }
+    bool ready() const
+    {
+        return locale_ != static_cast<locale_t>(0);
+    }
 
 private:
     locale_t locale_;
@@ -46,17 +49,17 @@ TEST(LineEditor, CharacterSizes)
         std::size_t size;
     } cases[] = {
         {"a", utf8, 1},
-        {"\xE8\xA6\xB3", utf8, 3},           // 観
-        {"\xF0\x9F\x8C\x99", utf8, 4},       // a crescent moon
-        {"\xE8\xA6", utf8, 1},               // cut short
-        {"\x80x", utf8, 1},                  // no character's start
-        {"\xE8\x41\xB3", utf8, 1},           // a lead byte without its continuation
-        {"\x95\x5C.txt", sjis, 2},           // 表: its trail byte is 0x5C
+        {"\xE8\xA6\xB3", utf8, 3},              // 観
+        {"\xF0\x9F\x8C\x99", utf8, 4},          // a crescent moon
+        {"\xE8\xA6", utf8, 1},                  // cut short
+        {"\x80x", utf8, 1},                     // no character's start
+        {"\xE8\x41\xB3", utf8, 1},              // a lead byte without its continuation
+        {"\x95\x5C.txt", sjis, 2},              // 表: its trail byte is 0x5C
         {"\x83\x5C\x81\x5B\x83\x58", sjis, 2},  // ソ of ソース
-        {"\x5C", sjis, 1},                   // a backslash of its own
-        {"\xB1", sjis, 1},                   // half-width ｱ
-        {"\x81\x20", sjis, 1},               // a lead byte before no trail byte
-        {"\x81\x40", sjis, 2},               // the full-width blank
+        {"\x5C", sjis, 1},                      // a backslash of its own
+        {"\xB1", sjis, 1},                      // half-width ｱ
+        {"\x81\x20", sjis, 1},                  // a lead byte before no trail byte
+        {"\x81\x40", sjis, 2},                  // the full-width blank
     };
     for (const Case& c : cases)
         EXPECT_EQ(character_size(c.bytes, std::strlen(c.bytes), c.encoding), c.size) << c.bytes;
@@ -81,20 +84,34 @@ TEST(LineEditor, Keys)
         KeyKind kind;
         std::size_t size;
     } cases[] = {
-        {"\033[D", KeyKind::left, 3},          {"\033OD", KeyKind::left, 3},
-        {"\033[C", KeyKind::right, 3},         {"\033[A", KeyKind::previous, 3},
-        {"\033OB", KeyKind::next, 3},          {"\033[H", KeyKind::home, 3},
-        {"\033[1~", KeyKind::home, 4},         {"\033[7~", KeyKind::home, 4},
-        {"\033OF", KeyKind::end, 3},           {"\033[4~", KeyKind::end, 4},
-        {"\033[8~", KeyKind::end, 4},          {"\033[3~", KeyKind::delete_forward, 4},
-        {"\033[1;5D", KeyKind::ignored, 6},    {"\033[", KeyKind::incomplete, 0},
-        {"\033[3", KeyKind::incomplete, 0},    {"\033", KeyKind::incomplete, 0},
-        {"\x7F", KeyKind::backspace, 1},       {"\x08", KeyKind::backspace, 1},
-        {"\r", KeyKind::enter, 1},             {"\n", KeyKind::enter, 1},
-        {"\x04", KeyKind::end_of_answers, 1},  {"\x15", KeyKind::clear, 1},
-        {"\x16", KeyKind::quote, 1},           {"\t", KeyKind::insert, 1},
-        {"\x01", KeyKind::ignored, 1},         {"\\", KeyKind::insert, 1},
-        {"\xE8\xA6\xB3", KeyKind::insert, 3},  {"\xE8\xA6", KeyKind::incomplete, 0},
+        {"\033[D", KeyKind::left, 3},
+        {"\033OD", KeyKind::left, 3},
+        {"\033[C", KeyKind::right, 3},
+        {"\033[A", KeyKind::previous, 3},
+        {"\033OB", KeyKind::next, 3},
+        {"\033[H", KeyKind::home, 3},
+        {"\033[1~", KeyKind::home, 4},
+        {"\033[7~", KeyKind::home, 4},
+        {"\033OF", KeyKind::end, 3},
+        {"\033[4~", KeyKind::end, 4},
+        {"\033[8~", KeyKind::end, 4},
+        {"\033[3~", KeyKind::delete_forward, 4},
+        {"\033[1;5D", KeyKind::ignored, 6},
+        {"\033[", KeyKind::incomplete, 0},
+        {"\033[3", KeyKind::incomplete, 0},
+        {"\033", KeyKind::incomplete, 0},
+        {"\x7F", KeyKind::backspace, 1},
+        {"\x08", KeyKind::backspace, 1},
+        {"\r", KeyKind::enter, 1},
+        {"\n", KeyKind::enter, 1},
+        {"\x04", KeyKind::end_of_answers, 1},
+        {"\x15", KeyKind::clear, 1},
+        {"\x16", KeyKind::quote, 1},
+        {"\t", KeyKind::insert, 1},
+        {"\x01", KeyKind::ignored, 1},
+        {"\\", KeyKind::insert, 1},
+        {"\xE8\xA6\xB3", KeyKind::insert, 3},
+        {"\xE8\xA6", KeyKind::incomplete, 0},
         {"~", KeyKind::insert, 1},
     };
     for (const Case& c : cases) {
@@ -233,18 +250,18 @@ TEST(LineEditor, ScrollsSidewaysToShowTheCursor)
         std::string shown;
         int cursor_column;
     } cases[] = {
-        {text.size(), 0, 80, text, 25},                       // it fits: all of it
-        {text.size(), 0, 26, text, 25},                       // the cursor in the empty last column
+        {text.size(), 0, 80, text, 25},  // it fits: all of it
+        {text.size(), 0, 26, text, 25},  // the cursor in the empty last column
         {text.size(), 0, 25, "ame = 観測/ミラ 2026.txt", 24},  // else the start goes
         {text.size(), 0, 20, " 観測/ミラ 2026.txt", 19},
         {text.size(), 0, 19, "観測/ミラ 2026.txt", 18},
         {text.size(), 0, 18, "測/ミラ 2026.txt", 16},  // 観 is never shown in half
-        {0, 10, 20, "name = 観測/ミラ 20", 0},        // Home: from the start
-        {7, 0, 10, "name = 観", 7},                   // a wide one under the cursor, whole
-        {10, 0, 10, "me = 観測", 7},                  // one more: scrolled on
-        {10, 7, 10, "観測/ミラ", 2},                  // kept where it was
-        {10, 14, 10, "測/ミラ 2", 0},                 // back left of the shown part
-        {text.size(), 10, 80, text, 25},              // widened again
+        {0, 10, 20, "name = 観測/ミラ 20", 0},         // Home: from the start
+        {7, 0, 10, "name = 観", 7},                    // a wide one under the cursor, whole
+        {10, 0, 10, "me = 観測", 7},                   // one more: scrolled on
+        {10, 7, 10, "観測/ミラ", 2},                   // kept where it was
+        {10, 14, 10, "測/ミラ 2", 0},                  // back left of the shown part
+        {text.size(), 10, 80, text, 25},               // widened again
     };
     for (const Case& c : cases) {
         LineView view = view_line(text.data(), text.size(), c.cursor, c.earlier_first, c.columns,
