@@ -9,14 +9,13 @@
 # console edits lines itself: nothing is added there.
 option(NIGHTPLOT_LINE_EDITOR "Edit typed answers with the tool's own line editor" ON)
 
-# The line, its keys and its view are plain code, built everywhere for the
-# unit tests.
-target_sources(nightplot_core PRIVATE common/line_editor.cpp)
-
 set(NIGHTPLOT_LINE_EDITOR_FOUND OFF)
 if(WIN32)
   return()
 endif()
+# The line, its keys and its view (which takes widths from POSIX's
+# wcwidth()) are built with either source, for their unit tests.
+target_sources(nightplot_core PRIVATE common/line_editor.cpp)
 if(NIGHTPLOT_LINE_EDITOR)
   set(NIGHTPLOT_LINE_EDITOR_FOUND ON)
   target_sources(nightplot_core PRIVATE common/posix_history.cpp common/posix_line_editor.cpp)
