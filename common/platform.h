@@ -252,15 +252,25 @@ constexpr int typed_question_count = 4;
 // does not.
 bool line_editor_available(std::FILE* input, std::FILE* shown);
 
-// Reads one line with the line editor after writing `prompt` on `shown`:
-// Left, Right, Home, End, Backspace and Delete edit it, also over Japanese
-// characters, Ctrl-U clears it, and Up and Down recall the earlier answers
+// Reads one line with the line editor after writing `prompt` on `shown`,
+// on one row scrolled sideways when it is wider than the window (redrawn
+// when the window is resized): Left, Right, Home, End, Backspace and
+// Delete edit it a whole character at a time, in UTF-8 or at a Shift_JIS
+// terminal, Ctrl-U clears it, Ctrl-V puts the next byte in as it is, Tab
+// puts in a tab, and Up and Down recall the taken answers
 // to `question` (0 to typed_question_count - 1), from this run and, through
 // the history file, from earlier ones.  Keeps the first size - 1 bytes in
 // `line`, NUL-terminated and without CR bytes, and the full length in
 // `length`.  False when the answers end (Ctrl-D).
 bool edit_typed_line(std::FILE* input, std::FILE* shown, const char* prompt, int question,
                      char* line, std::size_t size, std::size_t& length);
+
+// The latest line read with the line editor for `question` was taken as
+// its answer: the history keeps it, without the blanks around it (ASCII
+// and full-width ones), in UTF-8 (converted from a Shift_JIS terminal's
+// code page 932).  Lines that were not taken are not recalled.  Nothing
+// without the line editor.
+void keep_taken_answer(int question);
 
 // Writes the history file once a run's typed answers were all taken: at
 // most 100 answers a question, in nightplot/history under $XDG_STATE_HOME

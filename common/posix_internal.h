@@ -30,6 +30,13 @@ void release_signals(const sigset_t& before);
 // True when `stream` is a terminal.
 bool is_standard_terminal(std::FILE* stream);
 
+// The line editor (posix_line_editor.cpp, or posix_no_line_editor.cpp).
+
+// Puts back the settings of the terminal while the line editor has it in
+// raw mode, else does nothing; safe in a signal handler, which calls it
+// before the signal ends the run.
+void restore_typed_terminal();
+
 // The system calls that replace the plot file (posix_replacement.cpp),
 // filled with the system's own.  A unit test points one at a stand-in that
 // fails, to see each step's failure leave what platform.h promises; the
@@ -63,6 +70,6 @@ void start_answer_history();
 int history_answer_count(int question);
 const char* history_answer(int question, int index);
 
-// Keeps an answer of `length` bytes typed to `question`, for the next
-// question's recall and the history file; one too long for it is not kept.
+// Keeps an answer of `length` bytes (UTF-8, NUL-terminated) taken for
+// `question`, for recall and the history file; one too long is not kept.
 void keep_typed_answer(int question, const char* answer, std::size_t length);

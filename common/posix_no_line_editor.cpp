@@ -1,13 +1,23 @@
 // The platform layer on POSIX systems built without the line editor:
 // typed answers get the terminal's own line discipline (no arrow keys, no
-// history), and no history file is kept.  cmake/line_editor.cmake chooses
-// this source when libedit is not found or NIGHTPLOT_LINE_EDITOR is OFF.
+// history), no history file is kept and the terminal is never changed.
+// cmake/line_editor.cmake chooses this source when NIGHTPLOT_LINE_EDITOR
+// is OFF.
 #include "common/platform.h"
+#include "common/posix_internal.h"
 
 #include <cstddef>
 #include <cstdio>
 
 void save_typed_answers()
+{
+}
+
+void keep_taken_answer(int)
+{
+}
+
+void restore_typed_terminal()
 {
 }
 

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 // The process: standard streams that exist, signals that leave no
-// temporary file behind.
+// temporary file behind and the terminal as it was.
 
 // The replacement whose temporary file exists, for the signal handler to
 // remove.
@@ -48,6 +48,7 @@ static sigset_t handled_signals;  // those of them that remove the temporary fil
 
 static void remove_temporary_and_end(int signal_number)
 {
+    restore_typed_terminal();
     Replacement* replacement = pending_replacement;
     if (replacement != nullptr && replacement->temporary_named)
         unlinkat(static_cast<int>(replacement->folder), replacement->temporary, 0);

@@ -280,6 +280,10 @@ bool edit_typed_line(std::FILE*, std::FILE*, const char*, int, char*, std::size_
     return false;
 }
 
+void keep_taken_answer(int)
+{
+}
+
 void save_typed_answers()
 {
 }

@@ -305,6 +305,8 @@ static const char* ask_typed_settings(Typing& typing, RunSettings& settings, std
             failure = ask_typed_axis(typing, question, settings);
     output_flush(typing.shown);
     if (failure == nullptr) {
+        for (int question = 0; question < typed_question_count; ++question)
+            keep_taken_answer(question);  // each question's latest line was its answer
         save_typed_answers();
     } else if (data != nullptr) {
         close_data_file(settings, data);

@@ -14,6 +14,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -26,7 +27,7 @@ from screen import DATA_PROMPT, UT_PROMPT, Screen
 
 TOOL = ""             # the executable
 EXAMPLES = ""         # the examples folder
-LINE_EDITOR = False   # the executable edits typed answers with libedit
+LINE_EDITOR = False   # the executable edits typed answers with its line editor
 
 
 def example(name):
@@ -57,7 +58,10 @@ class Typing(tool_tests.Case):
         self.history = os.path.join(self.home, ".local", "state", "nightplot", "history")
 
     def put(self, name, data, folder=None):
-        with open(os.path.join(folder or self.work, name), "wb") as f:
+        folder = folder or self.work
+        if isinstance(name, bytes):  # a name in another encoding than the test's
+            folder = os.fsencode(folder)
+        with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
 
     def environment(self, locale="C.UTF-8", **more):
@@ -137,12 +141,20 @@ class Typing(tool_tests.Case):
     def test_earlier_answers_recalled_by_question(self):
         screen = self.screen()
         screen.wait_for(DATA_PROMPT.rstrip())
-        screen.type("nigth.txt")  # a slip: kept too, as a shell keeps it
+        screen.type("nigth.txt")  # a slip: not kept, as it was not taken
         screen.wait_for_count(DATA_PROMPT.rstrip(), 2)
         screen.type("night.txt")
+        screen.wait_for("(y/n)")
+        screen.type("x")  # slips at the other questions are not kept either
+        screen.wait_for("Please answer y or n.")
+        screen.wait_for_count("(y/n)", 2)
+        screen.type("\u3000y ")  # the blanks around a taken answer are not kept
+        screen.wait_for("y axis =")
+        screen.type("99")
+        screen.wait_for("y axis must be an integer")
         self.finish(screen, ut="y")
         with open(self.history, encoding="utf-8") as f:
-            self.assertEqual(f.read(), "0 nigth.txt\n0 night.txt\n1 y\n2 16\n3 40\n")
+            self.assertEqual(f.read(), "0 night.txt\n1 y\n2 16\n3 40\n")
         self.assertEqual(os.stat(self.history).st_mode & 0o777, 0o600)
         # A later run: Up gives each question's own latest answer.
         screen = self.screen()
@@ -154,18 +166,22 @@ class Typing(tool_tests.Case):
         self.assertIn(DATA_PROMPT + "night.txt", lines)
         self.assertIn("y axis =16", lines)
         _, expected = self.piped_run(b"night.txt y 16 40")
-        # Up twice at the name: the slip before it.
+        # Up twice at the name: no slip before it, the name stays, and
+        # Down comes back to the line being typed.
         screen = self.screen()
         screen.wait_for(DATA_PROMPT.rstrip())
-        self.keys(screen, "Up", "Up", "Enter")
-        screen.wait_for("Cannot open input file nigth.txt")
+        self.keys(screen, "-l", "typed")
+        self.keys(screen, "Up", "Up")
+        screen.wait_for(DATA_PROMPT + "night.txt")
+        self.keys(screen, "Down", "Enter")
+        screen.wait_for("Cannot open input file typed")
+        self.assertEqual(screen.count("nigth.txt"), 0)
         self.keys(screen, "C-d")
         self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=1")
 
     def test_tab_puts_a_tab_in_the_answer(self):
         # Tab completes no name: "nig" and a tab names no file (the tab is a
-        # blank around the name), and the line editor keeps the answer as
-        # typed, tab and all.
+        # blank around the name); the history keeps only the taken name.
         screen = self.screen()
         screen.wait_for(DATA_PROMPT.rstrip())
         self.keys(screen, "-l", "nig")
@@ -176,7 +192,7 @@ class Typing(tool_tests.Case):
         self.finish(screen)
         if LINE_EDITOR:
             with open(self.history, encoding="utf-8") as f:
-                self.assertEqual(f.read().split("\n")[:2], ["0 nig\t", "0 night.txt"])
+                self.assertEqual(f.read().split("\n")[:2], ["0 night.txt", "1 n"])
 
     @needs_line_editor
     def test_the_history_file_turned_off_or_unwritable(self):
@@ -284,8 +300,9 @@ class Typing(tool_tests.Case):
     def test_answers_of_511_bytes_are_kept_and_longer_ones_are_not(self):
         # An answer's slot holds 511 bytes and its end: one of 512 is not
         # kept, neither from the file nor typed, and the answers beside it
-        # stay whole.  The last answer of the run is one of 512 bytes too
-        # (40 with leading zeros), which no later answer would write over.
+        # stay whole.  The y axis is taken with 511 bytes (16 with leading
+        # zeros), the x axis with 512, which no later answer would write
+        # over; the names typed before night.txt were not taken.
         _, expected = self.piped_run(b"night.txt n 16 40")
         os.makedirs(os.path.dirname(self.history), mode=0o700)
         read = ["0 " + "a" * 511, "0 " + "b" * 512, "0 before.txt"]
@@ -295,7 +312,7 @@ class Typing(tool_tests.Case):
         for count, typed in enumerate(("c" * 511, "d" * 512, "night.txt"), start=1):
             screen.wait_for_count(DATA_PROMPT.rstrip(), count)
             screen.type(typed)
-        for wanted, count, typed in (("(y/n)", 1, "n"), ("y axis =", 1, "16"),
+        for wanted, count, typed in (("(y/n)", 1, "n"), ("y axis =", 1, "0" * 509 + "16"),
                                      ("x axis =", 1, "0" * 509 + "99"),  # out of range
                                      ("x axis =", 2, "0" * 510 + "40")):
             screen.wait_for_count(wanted, count)
@@ -303,8 +320,7 @@ class Typing(tool_tests.Case):
         self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=0")
         self.assertEqual(self.take_plot_file(), expected)
         self.assertEqual(self.history_lines(),
-                         [read[0], read[2], "0 " + "c" * 511, "0 night.txt", "1 n", "2 16",
-                          "3 " + "0" * 509 + "99"])
+                         [read[0], read[2], "0 night.txt", "1 n", "2 " + "0" * 509 + "16"])
 
     @needs_line_editor
     def test_up_recalls_only_the_same_questions_answers(self):
@@ -364,6 +380,108 @@ class Typing(tool_tests.Case):
             kept = f.read().split("\n")
         self.assertIn("0 night.txt", kept)
         self.assertIn("0 other.txt", kept)
+
+    def row_of(self, screen, text):
+        """The last row of the window that holds `text` (no row is joined),
+        or "" while none does."""
+        rows = [row.rstrip() for row in screen.tmux("capture-pane", "-p").split("\n")]
+        return ([row for row in rows if text in row] or [""])[-1]
+
+    def cursor_column(self, screen):
+        return int(screen.tmux("display-message", "-p", "-t", "0", "#{cursor_x}"))
+
+    def resize(self, screen, columns):
+        screen.tmux("resize-window", "-t", "0", "-x", str(columns))
+
+    @needs_line_editor
+    def test_a_japanese_line_edited_while_the_window_is_resized(self):
+        # The answer stays on one row, scrolled sideways in a narrow window
+        # and redrawn whole in a wide one (on a row of its own below when
+        # the window is narrowed under it: the last row holding it is the
+        # editor's); the run goes on, the typed line as typed.  The UT
+        # prompt alone is wider than 18 columns.
+        name = "観測/ミラ 2026.txt"
+        screen = self.screen(locale="ja_JP.UTF-8")
+        screen.wait_for(DATA_PROMPT.rstrip())
+        self.keys(screen, "-l", name)
+        screen.wait_for(DATA_PROMPT + name)
+        self.resize(screen, 32)
+        # 17 + 18 columns and the cursor's: the start of the prompt goes.
+        screen.wait_until(lambda lines: self.row_of(screen, "2026.txt") ==
+                          " file name = " + name, "the name at 32 columns")
+        self.keys(screen, "-l", "x")
+        screen.wait_until(lambda lines: self.row_of(screen, "2026.txt") ==
+                          "file name = " + name + "x", "x at 32 columns")
+        # Widened, the row keeps its start until all of it fits.
+        for columns, shown in ((18, "測/ミラ 2026.txtx"), (20, "測/ミラ 2026.txtx"),
+                               (36, "測/ミラ 2026.txtx"), (80, DATA_PROMPT + name + "x")):
+            self.resize(screen, columns)
+            screen.wait_until(lambda lines: self.row_of(screen, "2026.txt").endswith(shown),
+                              "%r at %d columns" % (shown, columns))
+        self.keys(screen, "Enter")
+        screen.wait_for("Cannot open input file %s: " % (name + "x"))
+        screen.wait_for_count(DATA_PROMPT.rstrip(), 2)
+        screen.type("night.txt")
+        screen.wait_for("(y/n)")
+        self.resize(screen, 18)
+        self.keys(screen, "-l", "ｎ")
+        screen.wait_until(lambda lines: self.row_of(screen, "ｎ").endswith("(y/n) ｎ"),
+                          "ｎ at 18 columns")
+        for columns in (20, 80):
+            self.resize(screen, columns)
+        screen.wait_for(UT_PROMPT + "ｎ")
+        self.keys(screen, "Enter")
+        lines = self.finish(screen)
+        self.assertIn(UT_PROMPT + "ｎ", lines)
+
+    @needs_line_editor
+    def test_japanese_characters_edited_in_the_middle_of_a_name(self):
+        # Home, 観, Right and Delete: the cursor after 観, two columns on,
+        # then the / deleted; Backspace over a full-width character.
+        screen = self.screen(locale="ja_JP.UTF-8")
+        screen.wait_for(DATA_PROMPT.rstrip())
+        self.keys(screen, "-l", "測/ミラ 2026.txtX")
+        screen.wait_for(DATA_PROMPT + "測/ミラ 2026.txtX")
+        self.keys(screen, "Home")
+        self.keys(screen, "-l", "観")
+        screen.wait_for(DATA_PROMPT + "観測/ミラ 2026.txtX")
+        self.assertEqual(self.cursor_column(screen), len(DATA_PROMPT) + 2)
+        self.keys(screen, "Right", "Delete")
+        screen.wait_for(DATA_PROMPT + "観測ミラ 2026.txtX")
+        self.assertEqual(self.cursor_column(screen), len(DATA_PROMPT) + 4)
+        self.keys(screen, "End", "BSpace", "Home", "Right", "BSpace")
+        screen.wait_for(DATA_PROMPT + "測ミラ 2026.txt")
+        self.assertEqual(self.cursor_column(screen), len(DATA_PROMPT))
+        self.keys(screen, "Enter")
+        screen.wait_for("Cannot open input file 測ミラ 2026.txt: ")
+        self.keys(screen, "C-d")
+        self.assertEqual(self.status(screen.wait_for("STATUS=")), "STATUS=1")
+
+    def terminal_settings(self, name):
+        with open(os.path.join(self.work, name)) as f:
+            return f.read()
+
+    @needs_line_editor
+    def test_the_terminal_is_put_back_when_a_signal_ends_the_run(self):
+        # Ctrl-C while a line is edited, and a SIGTERM: the terminal's
+        # settings after the run are those before it.
+        line = 'trap : INT; stty -g > before.txt; "$0"; s=$?; stty -g > after.txt; (exit $s)'
+        for ending, status in (("C-c", "STATUS=130"), (signal.SIGTERM, "STATUS=143")):
+            with self.subTest(ending=ending):
+                screen = self.screen(line)
+                screen.wait_for(DATA_PROMPT.rstrip())
+                self.keys(screen, "-l", "nig")
+                screen.wait_for(DATA_PROMPT + "nig")
+                if ending == "C-c":
+                    self.keys(screen, "C-c")
+                else:
+                    shell = int(screen.tmux("display-message", "-p", "-t", "0", "#{pane_pid}"))
+                    with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                        os.kill(int(f.read().split()[0]), ending)
+                self.assertEqual(self.status(screen.wait_for("STATUS=")), status)
+                self.assertEqual(self.terminal_settings("after.txt"),
+                                 self.terminal_settings("before.txt"))
+                screen.close()
 
     def test_names_are_shown_as_escapes(self):
         # Typed: ESC [ 2 J, which would clear the screen, put in the name
@@ -454,6 +572,68 @@ class Typing(tool_tests.Case):
         self.assertIn(UT_PROMPT.encode("shift_jis"), shown)
         self.assertEqual(self.take_plot_file(), expected)
 
+    def shift_jis_run(self, steps):
+        """A run at a Shift_JIS terminal (a pty of the test's own, TERM=xterm)
+        that writes each step's bytes once its wanted bytes are shown; its
+        status and everything it showed."""
+        leader, follower = pty.openpty()
+        child = subprocess.Popen([TOOL], stdin=follower, stdout=follower, stderr=follower,
+                                 cwd=self.work, env=self.environment("ja_JP.SJIS"),
+                                 start_new_session=True)
+        os.close(follower)
+        shown = b""
+        try:
+            for wanted, typed in steps:
+                shown = self.read_until(leader, shown, wanted)
+                os.write(leader, typed)
+            status = child.wait(timeout=60)
+            while select.select([leader], [], [], 0.2)[0]:
+                try:
+                    shown += os.read(leader, 4096)
+                except OSError:  # the pty is gone with the run
+                    break
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+            os.close(leader)
+        return status, shown
+
+    @needs_line_editor
+    def test_shift_jis_keys_and_backslashes(self):
+        # Home, Delete and End at a Shift_JIS terminal (their sequences hold
+        # 0x7E), a typed backslash kept, 能's trail byte 0x5C taken with it,
+        # and Backspace over a full-width digit.  The history keeps the
+        # taken answers in UTF-8.
+        name = "能登\\ 観測.txt"
+        self.put(name.encode("cp932"), example("night.txt"))
+        _, expected = self.piped_run(b"night.txt y 16 40")
+        home, delete, end = b"\033[1~", b"\033[3~", b"\033[4~"
+        status, shown = self.shift_jis_run((
+            (b"data file name", ("x'%s'" % name).encode("cp932") + home + delete + end + b"\r"),
+            (b"(y/n)", "ｙ".encode("cp932") + b"\r"),
+            (b"y axis =", "１６６".encode("cp932") + b"\x7f\r"),
+            (b"x axis =", b"40\r")))
+        self.assertEqual(status, 0, shown.decode("cp932", "replace"))
+        self.assertNotIn(b"Cannot open", shown)
+        self.assertEqual(self.take_plot_file(), expected)
+        self.assertEqual(self.history_lines(), ["0 '%s'" % name, "1 ｙ", "2 １６", "3 40"])
+
+    @needs_line_editor
+    def test_a_shift_jis_terminal_recalls_the_utf8_history(self):
+        # ソース.txt: ソ ends in 0x5C.  Recalled from the UTF-8 history, it is
+        # shown and opened in Shift_JIS; kept again in UTF-8, once.
+        self.put("ソース.txt".encode("cp932"), example("night.txt"))
+        os.makedirs(os.path.dirname(self.history), mode=0o700)
+        with open(self.history, "w", encoding="utf-8") as f:
+            f.write('0 "ソース.txt"\n')
+        status, shown = self.shift_jis_run((
+            (b"data file name", b"\033[A\r"), (b"(y/n)", b"y\r"), (b"y axis =", b"16\r"),
+            (b"x axis =", b"40\r")))
+        self.assertEqual(status, 0, shown.decode("cp932", "replace"))
+        self.assertIn('"ソース.txt"'.encode("cp932"), shown)
+        self.assertEqual(self.history_lines(), ['0 "ソース.txt"', "1 y", "2 16", "3 40"])
+
     def read_until(self, leader, shown, wanted):
         deadline = time.monotonic() + 60
         while shown.count(wanted) == 0:
@@ -509,7 +689,7 @@ def main():
     parser.add_argument("--tool", required=True)
     parser.add_argument("--examples", required=True)
     parser.add_argument("--line-editor", choices=("ON", "OFF"), default="OFF",
-                        help="whether the executable was built with libedit")
+                        help="whether the executable was built with the line editor")
     args, rest = parser.parse_known_args()
     TOOL, EXAMPLES = os.path.abspath(args.tool), os.path.abspath(args.examples)
     LINE_EDITOR = args.line_editor == "ON"
