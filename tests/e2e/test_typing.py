@@ -572,13 +572,13 @@ class Typing(tool_tests.Case):
         self.assertIn(UT_PROMPT.encode("shift_jis"), shown)
         self.assertEqual(self.take_plot_file(), expected)
 
-    def shift_jis_run(self, steps):
-        """A run at a Shift_JIS terminal (a pty of the test's own, TERM=xterm)
-        that writes each step's bytes once its wanted bytes are shown; its
-        status and everything it showed."""
+    def shift_jis_steps(self, steps, term="xterm"):
+        """A run at a Shift_JIS terminal (a pty of the test's own, TERM as
+        `term`) that writes each step's bytes once its wanted bytes are
+        shown; its status and everything it showed."""
         leader, follower = pty.openpty()
         child = subprocess.Popen([TOOL], stdin=follower, stdout=follower, stderr=follower,
-                                 cwd=self.work, env=self.environment("ja_JP.SJIS"),
+                                 cwd=self.work, env=self.environment("ja_JP.SJIS", TERM=term),
                                  start_new_session=True)
         os.close(follower)
         shown = b""
@@ -609,7 +609,7 @@ class Typing(tool_tests.Case):
         self.put(name.encode("cp932"), example("night.txt"))
         _, expected = self.piped_run(b"night.txt y 16 40")
         home, delete, end = b"\033[1~", b"\033[3~", b"\033[4~"
-        status, shown = self.shift_jis_run((
+        status, shown = self.shift_jis_steps((
             (b"data file name", ("x'%s'" % name).encode("cp932") + home + delete + end + b"\r"),
             (b"(y/n)", "ｙ".encode("cp932") + b"\r"),
             (b"y axis =", "１６６".encode("cp932") + b"\x7f\r"),
@@ -627,7 +627,7 @@ class Typing(tool_tests.Case):
         os.makedirs(os.path.dirname(self.history), mode=0o700)
         with open(self.history, "w", encoding="utf-8") as f:
             f.write('0 "ソース.txt"\n')
-        status, shown = self.shift_jis_run((
+        status, shown = self.shift_jis_steps((
             (b"data file name", b"\033[A\r"), (b"(y/n)", b"y\r"), (b"y axis =", b"16\r"),
             (b"x axis =", b"40\r")))
         self.assertEqual(status, 0, shown.decode("cp932", "replace"))
@@ -666,21 +666,12 @@ class Typing(tool_tests.Case):
                 self.assertEqual(self.take_plot_file(), expected)
 
     def shift_jis_run(self, answers):
-        """The tool at a Shift_JIS terminal (a pty at ja_JP.SJIS), each
-        answer typed in Shift_JIS after its prompt; its status and screen."""
-        leader, follower = pty.openpty()
-        child = subprocess.Popen([TOOL], stdin=follower, stdout=follower, stderr=follower,
-                                 cwd=self.work, env=self.environment("ja_JP.SJIS", TERM="dumb"),
-                                 start_new_session=True)
-        os.close(follower)
-        shown = b""
-        for wanted, typed in zip((b"data file name", b"(y/n)", b"y axis =", b"x axis ="),
-                                 answers):
-            shown = self.read_until(leader, shown, wanted)
-            os.write(leader, typed.encode("shift_jis") + b"\r")
-        status = child.wait(timeout=60)
-        os.close(leader)
-        return status, shown
+        """The tool at a Shift_JIS terminal (a pty at ja_JP.SJIS, TERM=dumb),
+        each answer typed in Shift_JIS after its prompt; its status and
+        screen."""
+        prompts = (b"data file name", b"(y/n)", b"y axis =", b"x axis =")
+        return self.shift_jis_steps([(wanted, typed.encode("shift_jis") + b"\r")
+                                     for wanted, typed in zip(prompts, answers)], term="dumb")
 
 
 def main():
