@@ -251,18 +251,25 @@ class Typing(tool_tests.Case):
         self.typed_run()
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.history).st_mode))
         os.remove(self.history)
-        # A file of 1 GiB (most of it a hole), whose latest answers are
-        # read, past a line too long for an answer.
-        with open(self.history, "w") as f:
-            f.write("0 old.txt\n" * 1000)
-            f.seek(1 << 30)
-            f.write("0 old.txt\n" * 40000 + "0 " + "x" * 600 + "\n0 night.txt\n")
-        self.typed_run(None)
-        with open(self.history) as f:
-            kept = f.read().split("\n")
-        self.assertEqual(kept[-2:], ["3 40", ""])
-        self.assertIn("0 night.txt", kept)
-        self.assertNotIn("0 " + "x" * 600, kept)
+        # A file of 1 GiB (most of it a hole), whose last 64 KiB are read,
+        # past a line too long for an answer.  They start inside a line, at
+        # or just before bytes that look like an answer: that line is none.
+        ending = "0 " + "x" * 600 + "\n0 night.txt\n"
+        body = "0 old.txt\n" * 6000
+        for cut in ("1 cut\n", "z1 cut\n"):
+            pad = "#" * (64 * 1024 - len(cut) - len(body) - len(ending) - 1) + "\n"
+            with open(self.history, "w") as f:
+                f.write("0 old.txt\n" * 1000)
+                f.seek(1 << 30)
+                f.write("0 zz" + cut + body + pad + ending)
+            self.typed_run(None)
+            with open(self.history) as f:
+                kept = f.read().split("\n")
+            self.assertEqual(kept[-2:], ["3 40", ""])
+            self.assertIn("0 night.txt", kept)
+            self.assertIn("0 old.txt", kept)
+            self.assertNotIn("1 cut", kept)
+            self.assertNotIn("0 " + "x" * 600, kept)
         self.assertLessEqual(len(kept), 4 * 100 + 1)
         # A file made read-only stays as it was.
         os.chmod(self.history, 0o400)
@@ -653,11 +660,7 @@ class Typing(tool_tests.Case):
                 f.write(example("night.txt"))
         _, expected = self.piped_run(b"night.txt y 16 40")
         typed_names = ["表.txt", "ソース.txt", "'能登 観測.txt'", '"能登 観測.txt"',
-                       "表.txt　", "　ソース.txt "]
-        # libedit drops a backslash typed at a Shift_JIS terminal (it reads
-        # 0x5C as U+00A5 there): the escaped name is typed only without it.
-        if not LINE_EDITOR:
-            typed_names.append("能登\\ 観測.txt")
+                       "表.txt　", "　ソース.txt ", "能登\\ 観測.txt"]
         for typed in typed_names:
             with self.subTest(typed=typed):
                 status, shown = self.shift_jis_run((typed, "はい", "16", "40"))
