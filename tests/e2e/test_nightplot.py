@@ -432,7 +432,7 @@ class CommandLine(Case):
     def dialogue_output(self, answers, plot_name="lc.txt"):
         """Console (prompts taken off) and plot file of the dialogue's run."""
         run = self.run_tool(answers, self.NIGHTS)
-        self.assertEqual(run.status, 0)
+        self.assertEqual(run.status, 0, (run.errors, run.console[-300:]))
         self.assertTrue(run.console.startswith(console_bytes(ALL_PROMPTS)))
         plot = run.file()
         os.remove(os.path.join(self.folder, "lc.txt"))
