@@ -4,33 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-static bool is_continuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// UTF-8: the length its lead byte gives (2 to 4), or 0 for a byte that
-// starts no character (a continuation, C0, C1, F5 and above).
-static std::size_t utf8_lead_length(unsigned char byte)
-{
-    if (byte >= 0xC2 && byte <= 0xDF)
-        return 2;
-    if (byte >= 0xE0 && byte <= 0xEF)
-        return 3;
-    if (byte >= 0xF0 && byte <= 0xF4)
-        return 4;
-    return 0;
-}
-
-static bool is_shift_jis_lead(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-static bool is_shift_jis_trail(unsigned char byte)
-{
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
+#include "common/text_encoding.h"
 
 std::size_t character_size(const char* bytes, std::size_t count, LineEncoding encoding)
 {
@@ -46,7 +20,7 @@ std::size_t character_size(const char* bytes, std::size_t count, LineEncoding en
     if (length == 0 || count < length)
         return 1;
     for (std::size_t i = 1; i < length; ++i)
-        if (!is_continuation(static_cast<unsigned char>(bytes[i])))
+        if (!is_utf8_continuation(static_cast<unsigned char>(bytes[i])))
             return 1;
     return length;
 }
@@ -62,7 +36,7 @@ bool character_incomplete(const char* bytes, std::size_t count, LineEncoding enc
     if (count >= length)
         return false;
     for (std::size_t i = 1; i < count; ++i)
-        if (!is_continuation(static_cast<unsigned char>(bytes[i])))
+        if (!is_utf8_continuation(static_cast<unsigned char>(bytes[i])))
             return false;
     return true;
 }

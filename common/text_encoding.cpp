@@ -3,23 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
-static bool is_continuation(unsigned byte)
-{
-    return (byte & 0xC0u) == 0x80u;
-}
-
 static std::size_t utf8_length(const unsigned char* text, std::size_t left)
 {
     unsigned first = text[0];
-    std::size_t length = first < 0x80                     ? 1
-                         : first >= 0xC2 && first <= 0xDF ? 2
-                         : first >= 0xE0 && first <= 0xEF ? 3
-                         : first >= 0xF0 && first <= 0xF4 ? 4
-                                                          : 0;
+    std::size_t length = utf8_lead_length(first);
     if (length == 0 || length > left)
         return 0;
     for (std::size_t i = 1; i < length; ++i)
-        if (!is_continuation(text[i]))
+        if (!is_utf8_continuation(text[i]))
             return 0;
     unsigned second = text[1];
     if ((first == 0xE0 && second < 0xA0) || (first == 0xED && second > 0x9F) ||
@@ -33,10 +24,9 @@ static std::size_t shift_jis_length(const unsigned char* text, std::size_t left)
     unsigned first = text[0];
     if (first < 0x80 || (first >= 0xA1 && first <= 0xDF))
         return 1;  // ASCII, or a half-width katakana
-    if (!((first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xFC)) || left < 2)
+    if (!is_shift_jis_lead(first) || left < 2)
         return 0;
-    unsigned second = text[1];
-    return (second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC) ? 2 : 0;
+    return is_shift_jis_trail(text[1]) ? 2 : 0;
 }
 
 std::size_t character_length(const unsigned char* text, std::size_t left, TextEncoding encoding)

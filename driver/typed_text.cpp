@@ -3,19 +3,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/text_encoding.h"
+
 static unsigned byte_at(const char* text, std::size_t length, std::size_t i)
 {
     return i < length ? static_cast<unsigned char>(text[i]) : 0u;
-}
-
-static bool is_shift_jis_lead(unsigned byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-static bool is_shift_jis_trail(unsigned byte)
-{
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
 // The bytes of the character at `i`: in Shift_JIS two for a lead byte and
@@ -38,12 +30,9 @@ static std::size_t blank_length(const char* text, std::size_t length, std::size_
     unsigned first = byte_at(text, length, i);
     if (first == ' ' || first == '\t')
         return 1;
-    if (encoding == TypedEncoding::shift_jis)
-        return first == 0x81 && byte_at(text, length, i + 1) == 0x40 ? 2 : 0;
-    return first == 0xE3 && byte_at(text, length, i + 1) == 0x80 &&
-                   byte_at(text, length, i + 2) == 0x80
-               ? 3
-               : 0;
+    return full_width_blank_length(reinterpret_cast<const unsigned char*>(text), length, i,
+                                   encoding == TypedEncoding::shift_jis ? TextEncoding::shift_jis
+                                                                        : TextEncoding::utf8);
 }
 
 std::size_t trim_typed_blanks(char* text, std::size_t length, TypedEncoding encoding)

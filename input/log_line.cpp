@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/text_encoding.h"
 #include "input/byte_blocks.h"
 #include "input/calendar.h"
 #include "input/low_bytes.h"
@@ -118,15 +119,6 @@ static LineProblem check_stamp(const LogWord& stamp, int& detail)
 // A full-width blank: U+3000 in UTF-8 (E3 80 80, whose first byte is no
 // other character's), or in Shift_JIS 81 40, looked for only where the
 // bytes are no UTF-8, since there 81 40 can end another character.
-static bool is_utf8_blank(const unsigned char* bytes, std::size_t length, std::size_t at)
-{
-    return at + 2 < length && bytes[at] == 0xE3 && bytes[at + 1] == 0x80 && bytes[at + 2] == 0x80;
-}
-
-static bool is_shift_jis_lead(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 // True when the bytes hold a byte of 0x80 or above that is not in a
 // well-formed UTF-8 sequence (lead byte and continuation bytes alone).
@@ -153,9 +145,8 @@ static bool is_not_utf8(const unsigned char* bytes, std::size_t length)
 static std::size_t full_width_blank(const unsigned char* bytes, std::size_t length, std::size_t at,
                                     bool shift_jis)
 {
-    if (!shift_jis)
-        return is_utf8_blank(bytes, length, at) ? 3 : 0;
-    return at + 1 < length && bytes[at] == 0x81 && bytes[at + 1] == 0x40 ? 2 : 0;
+    return full_width_blank_length(bytes, length, at,
+                                   shift_jis ? TextEncoding::shift_jis : TextEncoding::utf8);
 }
 
 // The bytes of the character at `at` as the reading of full-width blanks
