@@ -43,12 +43,18 @@ struct RunAnswers {
 static AnswerHistory history;
 static RunAnswers run_answers;
 
+// True when an answer of `length` bytes is kept: not empty, and with its
+// NUL no longer than a slot.
+static bool fits_a_slot(std::size_t length)
+{
+    return length > 0 && length < history_answer_size;
+}
+
 // Appends `answer` to the answers of `question`, the oldest going first when
 // they are `history_depth`; one that repeats the latest is not kept twice.
 static void remember_answer(int question, const char* answer, std::size_t length)
 {
-    if (question < 0 || question >= typed_question_count || length == 0 ||
-        length >= history_answer_size)
+    if (question < 0 || question >= typed_question_count || !fits_a_slot(length))
         return;
     int& count = history.counts[question];
     char(*answers)[history_answer_size] = history.answers[question];
@@ -66,7 +72,7 @@ static void remember_answer(int question, const char* answer, std::size_t length
 // are `run_answer_depth`.
 static void note_run_answer(int question, const char* answer, std::size_t length)
 {
-    if (length == 0 || length >= history_answer_size)
+    if (!fits_a_slot(length))
         return;
     if (run_answers.count == run_answer_depth) {
         std::memmove(run_answers.questions, run_answers.questions + 1,
